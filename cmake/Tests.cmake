@@ -37,7 +37,9 @@ function(zembrin_test target)
 endfunction()
 
 file(GLOB CORE_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/core/*.cpp)
-zembrin_test(core_tests ${CORE_TEST_SOURCES})
+if(CORE_TEST_SOURCES)
+  zembrin_test(core_tests ${CORE_TEST_SOURCES})
+endif()
 
 if(WIN32)
   file(GLOB WIN_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/win/*.cpp)

@@ -53,6 +53,10 @@ else()
   # also catches includes hidden behind #ifdef _WIN32.
   add_test(NAME native.core_has_no_windows_headers
            COMMAND ${CMAKE_SOURCE_DIR}/tools/check-core-headers ${CMAKE_SOURCE_DIR})
+  find_program(CLANG_FORMAT clang-format)
+  if(CLANG_FORMAT)
+    add_test(NAME native.source_format COMMAND ${CMAKE_SOURCE_DIR}/tools/check-format ${CMAKE_SOURCE_DIR})
+  endif()
   if(ZEMBRIN_BENCH)
     find_package(benchmark QUIET)
     file(GLOB BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/bench/*.cpp)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "support/grow_array.h"
@@ -86,9 +87,10 @@ class TextBuffer {
     // Characters the block holds, the terminator's place included; 0 without a block.
     std::size_t Capacity() const { return block_.Capacity(); }
 
-    // The block for writing a terminated text of at most Capacity() - 1 characters directly;
-    // null without a block. The length is measured from then on.
-    char16_t* Edit();
+    // The block, but for its last place which always keeps a terminator, for writing a text
+    // directly; empty without a block. From then on the length is measured up to the first
+    // terminator.
+    std::span<char16_t> Edit();
 
     // Frees the block.
     void Release();

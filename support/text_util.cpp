@@ -1,0 +1,95 @@
+#include "support/text_util.h"
+
+#include <algorithm>
+#include <string>
+
+namespace zembrin {
+
+namespace {
+
+char16_t FoldAscii(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+bool SameNoCase(char16_t a, char16_t b) {
+    return FoldAscii(a) == FoldAscii(b);
+}
+
+std::ptrdiff_t PositionOf(std::u16string_view text, std::u16string_view::const_iterator found) {
+    return found == text.end() ? -1 : found - text.begin();
+}
+
+}  // namespace
+
+std::ptrdiff_t FindSubstring(std::u16string_view text, std::u16string_view pattern) {
+    if (pattern.empty()) {
+        return 0;
+    }
+    const std::size_t found = text.find(pattern);
+    return found == std::u16string_view::npos ? -1 : static_cast<std::ptrdiff_t>(found);
+}
+
+std::ptrdiff_t FindSubstringNoCase(std::u16string_view text, std::u16string_view pattern) {
+    if (pattern.empty()) {
+        return 0;
+    }
+    return PositionOf(
+        text, std::search(text.begin(), text.end(), pattern.begin(), pattern.end(), SameNoCase));
+}
+
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), SameNoCase);
+}
+
+void ReplaceChar(std::u16string& text, char16_t character) {
+    std::replace(text.begin(), text.end(), character, u'_');
+}
+
+std::u16string_view GetFileNamePart(std::u16string_view path) {
+    const std::size_t slash = path.find_last_of(u"/\\");
+    return slash == std::u16string_view::npos ? path : path.substr(slash + 1);
+}
+
+void AppendBackslash(std::u16string& path) {
+    if (!path.empty() && path.back() != u'\\') {
+        path.push_back(u'\\');
+    }
+}
+
+std::u16string MakeReportPath(std::u16string_view folder) {
+    std::u16string path(folder);
+    AppendBackslash(path);
+    path += u"report.html";
+    return path;
+}
+
+bool IsNetworkMessageCode(std::uint32_t code) {
+    return code >= 2100 && code <= 2999;
+}
+
+std::u16string FormatErrorMessage(std::int32_t code, std::u16string_view errorText) {
+    const std::string number = std::to_string(code);
+    std::u16string message = u"Error ";
+    message.append(number.begin(), number.end());
+    message += u": ";
+    message += errorText.substr(
+        0, kMaxErrorMessageLength - std::min(message.size(), kMaxErrorMessageLength));
+    return message;
+}
+
+std::u16string BuildFilterList(const std::array<FilterPair, kFilterPairCount>& pairs) {
+    std::u16string list;
+    for (const FilterPair& pair : pairs) {
+        list += pair.description;
+        list += u" (";
+        list += pair.pattern;
+        list += u')';
+        list += u'\0';
+        list += pair.pattern;
+        list += u'\0';
+    }
+    list += u'\0';
+    return list;
+}
+
+}  // namespace zembrin

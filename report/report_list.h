@@ -1,0 +1,255 @@
+// The generic table behind the report list view: fixed-size rows stored by value in one growable
+// array and addressed by index, each row beginning with the common row header. A derived table
+// supplies the row type, the key and the loading of rows; the list view binding, sorting, export
+// and find build on the operations declared here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+#include "support/grow_array.h"
+#include "support/platform.h"
+
+namespace zembrin {
+
+// RowState bit 0: the row is a free slot (a deleted row that a later row may reuse). The other
+// bits belong to the derived row class.
+inline constexpr std::uint16_t kRowFree = 0x0001;
+
+// What CompareColumn answers when a column has no ordering of its own: the list then compares
+// the two rows' column texts without regard to case.
+inline constexpr int kNoOpinion = 255;
+
+// Column texts are cut to this many characters (the list's buffers hold 1024 with the
+// terminator).
+inline constexpr std::size_t kMaxColumnTextCount = 1023;
+
+// Growth steps of the row array, in rows.
+inline constexpr std::size_t kReportListGrowthStep = 32;
+
+// A row colour pair as the list draws it; colours are 0x00BBGGRR values.
+struct RowColors {
+    std::uint32_t Text = 0;
+    std::uint32_t Background = 0;
+};
+
+// Compares two texts as the sort fallback does: A-Z fold to a-z, every other code unit compares
+// by its value. Returns -1, 0 or +1.
+int CompareTextNoCase(std::u16string_view a, std::u16string_view b);
+
+// The row header and the row operations. Rows are plain values: copying a row copies every field.
+// The copy operations are protected so that a row is never sliced into its header.
+class ReportRow {
+  public:
+    virtual ~ReportRow() = default;
+
+    // The text of column `column`: a view of the row's own text, of `buffer` (emptied first and
+    // filled), or empty. The view is valid until the row or the buffer changes. An unknown
+    // column gives the empty text.
+    virtual std::u16string_view GetColumnText(int column,
+                                              const Platform& platform,
+                                              std::u16string& buffer) const;
+
+    // -1, 0 or +1 for this row before, equal to or after `other` in ascending order of `column`;
+    // kNoOpinion when the column is ordered by its text.
+    virtual int CompareColumn(int column, const ReportRow& other) const;
+
+    // True when both rows describe the same thing; the base knows no key and answers false.
+    virtual bool SameKey(const ReportRow& other) const;
+
+    // Releases what the row owns; the base owns nothing.
+    virtual void ReleaseRow();
+
+    bool IsFree() const { return (RowState & kRowFree) != 0; }
+
+    std::uint16_t RowState = 0;     // bit 0 = free slot; the other bits are the row class's
+    std::uint16_t DisplayMark = 0;  // scratch mark of the list view synchronisation
+    std::int32_t ImageIndex = 0;    // image of the row's list item; -1 when appended
+
+  protected:
+    ReportRow() = default;
+    ReportRow(const ReportRow&) = default;
+    ReportRow& operator=(const ReportRow&) = default;
+};
+
+// The storage of one row type: a block of rows grown by the common growth rule (GrownCapacity),
+// and the number in use. Rows keep their index for the life of the array; growing moves them into
+// a new block.
+class RowArrayBase {
+  public:
+    virtual ~RowArrayBase() = default;
+
+    virtual std::size_t Count() const = 0;
+    virtual std::size_t Capacity() const = 0;
+    virtual std::size_t RowSize() const = 0;
+    virtual ReportRow& At(std::size_t index) = 0;
+    virtual const ReportRow& At(std::size_t index) const = 0;
+    // True when `record` is of this array's row type.
+    virtual bool Holds(const ReportRow& record) const = 0;
+    // Copies `record` over the row at `index` (the row's ImageIndex is kept).
+    virtual void Assign(std::size_t index, const ReportRow& record) = 0;
+    // Appends a copy of `record`, growing by `step` rows when full; null when there was no
+    // memory (the stored rows stay as they were).
+    virtual ReportRow* Append(const ReportRow& record, std::size_t step) = 0;
+    // Frees the block; count and capacity become 0.
+    virtual void Release() = 0;
+};
+
+template <typename Row>
+class RowArray final : public RowArrayBase {
+    static_assert(std::is_base_of_v<ReportRow, Row>, "rows derive from ReportRow");
+
+  public:
+    std::size_t Count() const override { return count_; }
+    std::size_t Capacity() const override { return block_.size(); }
+    std::size_t RowSize() const override { return sizeof(Row); }
+    Row& At(std::size_t index) override { return block_[index]; }
+    const Row& At(std::size_t index) const override { return block_[index]; }
+    bool Holds(const ReportRow& record) const override { return typeid(record) == typeid(Row); }
+
+    void Assign(std::size_t index, const ReportRow& record) override {
+        Row& row = block_[index];
+        const std::int32_t image = row.ImageIndex;
+        row = static_cast<const Row&>(record);
+        row.ImageIndex = image;
+    }
+
+    ReportRow* Append(const ReportRow& record, std::size_t step) override {
+        const std::optional<std::size_t> capacity = GrownCapacity(block_.size(), step, count_);
+        if (!capacity) {
+            return nullptr;
+        }
+        if (*capacity != block_.size()) {
+            try {
+                std::vector<Row> grown(*capacity);
+                std::move(block_.begin(), block_.begin() + count_, grown.begin());
+                block_.swap(grown);
+            } catch (const std::bad_alloc&) {
+                return nullptr;
+            } catch (const std::length_error&) {
+                return nullptr;
+            }
+        }
+        Row& row = block_[count_];
+        row = static_cast<const Row&>(record);
+        ++count_;
+        return &row;
+    }
+
+    void Release() override {
+        std::vector<Row>().swap(block_);
+        count_ = 0;
+    }
+
+  private:
+    std::vector<Row> block_;  // size() is the capacity; the first count_ rows are in use
+    std::size_t count_ = 0;
+};
+
+class ReportList {
+  public:
+    virtual ~ReportList();
+    ReportList(const ReportList&) = delete;
+    ReportList& operator=(const ReportList&) = delete;
+
+    // --- rows ---
+
+    // Rows in storage, free slots included.
+    std::size_t RowCount() const { return rows_->Count(); }
+    std::size_t RowCapacity() const { return rows_->Capacity(); }
+    // The size of one stored row in bytes.
+    std::size_t GetRowSize() const { return rows_->RowSize(); }
+
+    // The row at `index` (below RowCount()). References stay valid until the next AddRow;
+    // indexes stay valid for the life of the list.
+    ReportRow& RowByIndex(std::size_t index) { return rows_->At(index); }
+    const ReportRow& RowByIndex(std::size_t index) const { return rows_->At(index); }
+
+    // Stores a copy of `record`: over the first free slot when reuse is on (keeping the slot's
+    // ImageIndex), otherwise appended with ImageIndex -1 (then OnRowAdded runs). Returns the
+    // stored row's index, or nothing when the record is not of this list's row type or there was
+    // no memory (the stored rows stay as they were).
+    std::optional<std::size_t> AddRow(const ReportRow& record);
+
+    // The first row in storage order that is not a free slot and for which IsSameRow(record,
+    // row) holds.
+    virtual std::optional<std::size_t> FindRow(const ReportRow& record) const;
+
+    // Whether `record` and the stored `row` are the same thing; the base asks the record's
+    // SameKey.
+    virtual bool IsSameRow(const ReportRow& record, const ReportRow& row) const;
+
+    // ReleaseRow on every stored row, then frees the row array (count and capacity 0).
+    virtual void ReleaseRows();
+
+    // Reloads the rows from the derived table's source; the base has none.
+    virtual void LoadRows();
+
+    std::size_t GrowthStep() const { return growthStep_; }
+    void SetGrowthStep(std::size_t step) { growthStep_ = step == 0 ? 1 : step; }
+    bool ReuseFreeSlots() const { return reuseFreeSlots_; }
+    void SetReuseFreeSlots(bool on) { reuseFreeSlots_ = on; }
+
+    // --- row texts and order ---
+
+    const Platform& GetPlatform() const { return platform_; }
+
+    // The text of one cell (see ReportRow::GetColumnText).
+    std::u16string_view GetColumnText(std::size_t row, int column, std::u16string& buffer) const {
+        return RowByIndex(row).GetColumnText(column, platform_, buffer);
+    }
+
+    // Row a's CompareColumn against row b.
+    virtual int CompareRows(int column, const ReportRow& a, const ReportRow& b) const;
+
+    // The ascending order of two stored rows by one column: CompareRows, and when that has no
+    // opinion, the two column texts by CompareTextNoCase (each fetched into its own buffer).
+    int CompareRowsOrTexts(int column,
+                           std::size_t a,
+                           std::size_t b,
+                           std::u16string& bufferA,
+                           std::u16string& bufferB) const;
+
+    // --- hooks of the list view ---
+
+    // The image of a row's list item.
+    virtual int GetRowImage(const ReportRow& row) const;
+    // The list's title: the string-table text of the title identifier, empty when it is 0.
+    virtual std::u16string GetTitle() const;
+    // Runs after a row was appended (the list view shows loading progress here).
+    virtual void OnRowAdded();
+    // The progress text format ("%d" receives the row count); empty for none.
+    virtual std::u16string GetProgressFormat() const;
+    // Whether find looks into a column.
+    virtual bool IsColumnSearchable(int column) const;
+    // Whether a live row gets a list item.
+    virtual bool IsRowShown(const ReportRow& row, std::size_t index) const;
+    // The colours of a row while the list draws it; the base leaves them alone.
+    virtual void GetRowColors(const ReportRow& row, RowColors& colors) const;
+
+    unsigned TitleId() const { return titleId_; }
+
+  protected:
+    ReportList(const Platform& platform, std::unique_ptr<RowArrayBase> rows);
+
+    // Runs after AddRow stored a row at `index`, whether appended or over a free slot.
+    virtual void OnRowStored(std::size_t index);
+
+    void SetTitleId(unsigned id) { titleId_ = id; }
+
+  private:
+    Platform platform_;
+    std::unique_ptr<RowArrayBase> rows_;
+    std::size_t growthStep_ = kReportListGrowthStep;
+    bool reuseFreeSlots_ = true;
+    unsigned titleId_ = 0;
+};
+
+}  // namespace zembrin

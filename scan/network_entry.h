@@ -1,0 +1,156 @@
+// One row of the network table: one access point, with its network name, MAC address, signal
+// statistics, security, PHY types, detection times and vendor name. A plain value: it starts
+// zero-filled and copying it copies every field.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "report/report_list.h"
+#include "support/platform.h"
+
+namespace zembrin {
+
+// A zero-terminated UTF-16 text of at most Size - 1 characters held in place.
+template <std::size_t Size>
+class FixedText {
+    static_assert(Size > 0);
+
+  public:
+    static constexpr std::size_t kMaxCount = Size - 1;
+
+    // Stores text, cut to kMaxCount characters (and at an embedded zero, as a terminated text
+    // reads).
+    void Assign(std::u16string_view text) {
+        const std::size_t count = std::min(text.size(), kMaxCount);
+        std::copy_n(text.data(), count, units_.data());
+        std::fill(units_.begin() + count, units_.end(), u'\0');
+    }
+    void Clear() { units_.fill(u'\0'); }
+
+    std::u16string_view View() const {
+        return {units_.data(),
+                std::char_traits<char16_t>::find(units_.data(), Size, u'\0') - units_.data()};
+    }
+    const char16_t* CStr() const { return units_.data(); }
+    bool Empty() const { return units_[0] == u'\0'; }
+
+    friend bool operator==(const FixedText&, const FixedText&) = default;
+
+  private:
+    std::array<char16_t, Size> units_{};  // the last unit always stays zero
+};
+
+// The columns of the network list, by column index.
+enum NetworkColumn : int {
+    kColumnSsid = 0,
+    kColumnLastSignal = 1,
+    kColumnAverageSignal = 2,
+    kColumnDetectionCount = 3,
+    kColumnSecurityEnabled = 4,
+    kColumnConnectable = 5,
+    kColumnAuthentication = 6,
+    kColumnCipher = 7,
+    kColumnPhyTypes = 8,
+    kColumnFirstDetection = 9,
+    kColumnLastDetection = 10,
+    kColumnMacAddress = 11,
+    kColumnRssi = 12,
+    kColumnFrequency = 13,
+    kColumnChannelNumber = 14,
+    kColumnCompanyName = 15,
+    kColumnMaxSpeed = 16,
+};
+
+inline constexpr int kNetworkColumnCount = 17;
+
+// A column's title (string-table identifier) and default width in pixels; every column is
+// left-aligned.
+struct NetworkColumnDef {
+    int Id;
+    unsigned TitleId;
+    int DefaultWidth;
+};
+
+inline constexpr std::array<NetworkColumnDef, kNetworkColumnCount> kNetworkColumns = {{
+    {kColumnSsid, 1001, 100},
+    {kColumnLastSignal, 1002, 80},
+    {kColumnAverageSignal, 1003, 80},
+    {kColumnDetectionCount, 1004, 80},
+    {kColumnSecurityEnabled, 1005, 80},
+    {kColumnConnectable, 1006, 80},
+    {kColumnAuthentication, 1007, 110},
+    {kColumnCipher, 1010, 110},
+    {kColumnPhyTypes, 1011, 110},
+    {kColumnFirstDetection, 1008, 110},
+    {kColumnLastDetection, 1009, 110},
+    {kColumnMacAddress, 1012, 120},
+    {kColumnRssi, 1013, 120},
+    {kColumnFrequency, 1014, 120},
+    {kColumnChannelNumber, 1015, 100},
+    {kColumnCompanyName, 1016, 140},
+    {kColumnMaxSpeed, 1017, 110},
+}};
+
+// String-table identifiers of the column values.
+inline constexpr unsigned kTextYes = 9;
+inline constexpr unsigned kTextNo = 10;
+inline constexpr unsigned kTextSpeedFormat = 16;  // "%d Mbps"
+inline constexpr unsigned kTextCipherBase = 100;  // + cipher code 0-5
+inline constexpr unsigned kTextCipherWep = 106;   // cipher code 257
+inline constexpr unsigned kTextAuthBase = 200;    // + authentication code 0-7
+inline constexpr unsigned kTextPhyBase = 600;     // + PHY code 1-6
+
+inline constexpr std::size_t kMaxPhyTypeCount = 8;
+using MacBytes = std::array<std::uint8_t, 6>;
+
+class NetworkEntry final : public ReportRow {
+  public:
+    NetworkEntry() = default;
+    NetworkEntry(const NetworkEntry&) = default;
+    NetworkEntry& operator=(const NetworkEntry&) = default;
+
+    std::u16string_view GetColumnText(int column,
+                                      const Platform& platform,
+                                      std::u16string& buffer) const override;
+    int CompareColumn(int column, const ReportRow& other) const override;
+
+    // True when the MAC address is all 0x00 or all 0xFF (no address to show or look up).
+    bool HasNoMacAddress() const;
+
+    FixedText<34> Ssid;                // the SSID bytes (at most 32) in the ANSI code page
+    std::uint16_t LastSignal = 0;      // quality of the latest detection, 0-100
+    std::uint16_t AverageSignal = 0;   // SignalSum / DetectionCount, halves rounded up
+    std::uint32_t DetectionCount = 0;  // merges in which the row was found
+    std::uint32_t SignalSum = 0;       // sum of LastSignal over those merges
+    std::int32_t Connectable = 0;      // boolean
+    std::uint32_t PhyTypeCount = 0;    // valid entries of PhyTypes (the list shows at most 8)
+    std::array<std::uint32_t, kMaxPhyTypeCount> PhyTypes{};  // DOT11_PHY_TYPE codes
+    std::int32_t SecurityEnabled = 0;                        // boolean
+    std::uint32_t AuthAlgorithm = 0;    // DOT11_AUTH_ALGORITHM, or a WZC authentication mode
+    std::uint32_t CipherAlgorithm = 0;  // DOT11_CIPHER_ALGORITHM
+    FileTime FirstDetection = 0;        // UTC
+    FileTime LastDetection = 0;         // UTC
+    std::int32_t IsBest = 0;            // best open network mark
+    MacBytes MacAddress{};              // BSSID; all zero when no access point supplied one
+    std::int32_t Rssi = 0;              // dBm
+    std::uint32_t MaxSpeed = 0;         // whole Mbps
+    std::uint32_t Frequency = 0;        // channel centre frequency, kHz
+    std::int32_t ChannelNumber = 0;     // 2.4 GHz channel from Frequency, 0 when none
+    FixedText<256> CompanyName;         // vendor of the MAC prefix
+    std::int32_t Paired = 0;            // scratch flag of one merge
+};
+
+// The 2.4 GHz channel number of a centre frequency in kHz: 1 to 15 for 2 412 000 to
+// 2 486 999 kHz, otherwise 0.
+std::int32_t ChannelFromFrequency(std::uint32_t frequency);
+
+// The average of `count` detections summing to `sum`, rounded to the nearest whole number with
+// halves rounded up; 0 when count is 0.
+std::uint16_t AverageOf(std::uint32_t sum, std::uint32_t count);
+
+}  // namespace zembrin

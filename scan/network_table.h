@@ -1,0 +1,101 @@
+// The network table: the program's memory of every access point heard since it started. Each
+// scan snapshot is merged into its rows (keyed by SSID without regard to case plus MAC address):
+// signal statistics, detection times, channel numbers, vendor names and the best open network.
+// Rows are only ever added or updated, never removed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "report/report_list.h"
+#include "scan/network_entry.h"
+#include "scan/oui_database.h"
+#include "scan/snapshot_records.h"
+#include "support/platform.h"
+
+namespace zembrin {
+
+inline constexpr std::size_t kNetworkTableGrowthStep = 64;  // rows
+inline constexpr std::size_t kFreshEntriesGrowthStep = 32;  // entries
+inline constexpr unsigned kNetworkTableTitleId = 8;         // "无线网络列表"
+inline constexpr unsigned kNetworkProgressFormatId = 14;    // "载入中... %d"
+
+// The colours of the best open network's row when the mark is shown.
+inline constexpr std::uint32_t kBestRowTextColor = 0x000000;        // RGB(0, 0, 0)
+inline constexpr std::uint32_t kBestRowBackgroundColor = 0xE8FFE8;  // RGB(232, 255, 232)
+
+class NetworkTable final : public ReportList {
+  public:
+    explicit NetworkTable(const Platform& platform);
+    ~NetworkTable() override;
+
+    // The lists of the snapshot to merge next. They belong to the caller and must stay valid
+    // until MergeSnapshot returns; the merge forgets them when it ends.
+    void SetSnapshotLists(const SnapshotLists& lists) { lists_ = lists; }
+
+    // Folds the lists currently set into the rows, then recomputes every row's channel number
+    // and the best open network. NewEntryCount() then tells how many rows were added.
+    void MergeSnapshot();
+    void LoadRows() override { MergeSnapshot(); }
+
+    // Rows added by the last merge.
+    std::size_t NewEntryCount() const { return newEntryCount_; }
+
+    // The entries built by the last merge, before they were folded into the rows.
+    const std::vector<NetworkEntry>& FreshEntries() const { return freshEntries_; }
+
+    NetworkEntry& EntryAt(std::size_t index) {
+        return static_cast<NetworkEntry&>(RowByIndex(index));
+    }
+    const NetworkEntry& EntryAt(std::size_t index) const {
+        return static_cast<const NetworkEntry&>(RowByIndex(index));
+    }
+
+    OuiDatabase& Vendors() { return vendors_; }
+    const OuiDatabase& Vendors() const { return vendors_; }
+
+    // The best row is drawn in its own colours only while this is on.
+    void SetMarkBestNetwork(bool on) { markBestNetwork_ = on; }
+    bool MarkBestNetwork() const { return markBestNetwork_; }
+
+    // Same access point: Ssid equal without regard to case and the six MAC bytes equal.
+    bool IsSameRow(const ReportRow& record, const ReportRow& row) const override;
+    // As ReportList::FindRow (the first live row in storage order with the same key), answered
+    // from an index of the keys.
+    std::optional<std::size_t> FindRow(const ReportRow& record) const override;
+    void ReleaseRows() override;
+
+    std::u16string GetProgressFormat() const override;
+    bool IsColumnSearchable(int column) const override;
+    void GetRowColors(const ReportRow& row, RowColors& colors) const override;
+
+  protected:
+    void OnRowStored(std::size_t index) override;
+
+  private:
+    void AddAvailableNetworks(std::span<const AvailableNetworkRecord> records);
+    void AddBssEntries(std::span<const BssRecord> records);
+    void AddWzcRecords(std::span<const std::uint8_t> block, bool hasAvailableList);
+    bool AppendFresh(const NetworkEntry& entry);
+    void LookUpCompany(NetworkEntry& entry) const;
+    std::u16string ConvertSsid(const SsidBytes& ssid) const;
+    void FoldFreshEntries();
+    void MarkChannelsAndBest();
+
+    static std::uint64_t KeyHash(const NetworkEntry& entry);
+
+    SnapshotLists lists_;
+    std::vector<NetworkEntry> freshEntries_;
+    std::size_t newEntryCount_ = 0;
+    OuiDatabase vendors_;
+    bool markBestNetwork_ = true;
+    // Key hash -> indexes of the rows stored under that key, ascending. Entries may be stale (a
+    // slot reused for another key); every candidate is checked with IsSameRow.
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> keyIndex_;
+};
+
+}  // namespace zembrin

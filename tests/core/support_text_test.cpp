@@ -167,6 +167,10 @@ TEST(InterpolateColorTest, Table) {
         {{kRed, kGreen, kBlue}, 3, 4, 0x7F7F00},  // halfway green to blue
         {{kBlue, kRed}, 1, 3, 0xAA0055},          // both directions per component
         {{0x102030, 0x102030}, 5, 9, 0x102030},
+        {{kRed, kGreen, kBlue, kWhite}, 1, 3, kGreen},  // thirds land exactly on colours
+        {{kRed, kGreen, kBlue, kWhite}, 2, 3, kBlue},
+        {{kRed, kGreen, kBlue}, 2147483647, 2147483647, kBlue},
+        {{kRed, kGreen, kBlue}, 1073741823, 2147483647, 0x00FE00},
         {{0x000000, kRed}, 5, 2, kRed},       // past the end: held at the end
         {{0x000000, kRed}, -1, 2, 0x000000},  // before the start
         {{kRed, kGreen}, 0, 0, kRed},         // a single column: no division by zero

@@ -21,7 +21,6 @@ function(zembrin_our_code target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
   if(WIN32)
     target_compile_definitions(${target} PRIVATE UNICODE _UNICODE WINVER=0x0601 _WIN32_WINNT=0x0601)
-    target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++ -municode)
   endif()
 endfunction()
 

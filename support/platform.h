@@ -15,21 +15,21 @@ using FileTime = std::uint64_t;
 // String-table texts, as the language layer serves them (translation first, then the built-in
 // text). A missing id gives the empty text.
 class TextSource {
-public:
+  public:
     virtual ~TextSource() = default;
     virtual std::u16string LoadText(unsigned id) const = 0;
 };
 
 // 8-bit texts (SSIDs, vendor names) converted with the system ANSI code page.
 class CodePage {
-public:
+  public:
     virtual ~CodePage() = default;
     virtual std::u16string AnsiToText(std::string_view bytes) const = 0;
 };
 
 // Local time and the user locale's forms.
 class LocaleFormat {
-public:
+  public:
     virtual ~LocaleFormat() = default;
     // UTC file time to local file time.
     virtual FileTime UtcToLocal(FileTime utc) const = 0;
@@ -41,7 +41,7 @@ public:
 
 // The system clock.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual FileTime NowUtc() const = 0;
 };

@@ -27,15 +27,14 @@ class FixedText {
     // reads).
     void Assign(std::u16string_view text) {
         const std::size_t count = std::min(text.size(), kMaxCount);
-        std::copy_n(text.data(), count, units_.data());
-        std::fill(units_.begin() + count, units_.end(), u'\0');
+        for (std::size_t i = 0; i < Size; ++i) {
+            units_[i] = i < count ? text[i] : u'\0';
+        }
     }
     void Clear() { units_.fill(u'\0'); }
 
-    std::u16string_view View() const {
-        return {units_.data(),
-                std::char_traits<char16_t>::find(units_.data(), Size, u'\0') - units_.data()};
-    }
+    // The last unit always stays zero, so the text is never longer than kMaxCount.
+    std::u16string_view View() const { return units_.data(); }
     const char16_t* CStr() const { return units_.data(); }
     bool Empty() const { return units_[0] == u'\0'; }
 

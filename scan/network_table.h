@@ -96,6 +96,7 @@ class NetworkTable final : public ReportList {
     // Key hash -> indexes of the rows stored under that key, ascending. Entries may be stale (a
     // slot reused for another key); every candidate is checked with IsSameRow.
     std::unordered_map<std::uint64_t, std::vector<std::size_t>> keyIndex_;
+    bool indexBroken_ = false;  // an index entry could not be stored: FindRow scans the rows
 };
 
 }  // namespace zembrin

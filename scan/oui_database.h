@@ -46,7 +46,7 @@ class OuiDatabase {
     std::optional<std::string_view> Lookup(const OuiPrefix& prefix) const;
 
   private:
-    std::string text_;                // the file's bytes; reading stops at the first zero byte
+    std::string text_;                // the file's bytes up to the first zero byte
     std::vector<OuiRecord> records_;  // in file order
     // Record numbers sorted by (prefix, file order): the first of a prefix is its answer.
     std::vector<std::uint32_t> byPrefix_;

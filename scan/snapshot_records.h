@@ -81,9 +81,9 @@ std::vector<WzcBssidRecord> ReadWzcBssidList(std::span<const std::uint8_t> block
 // The three lists of one snapshot; an absent list is nothing, an empty one is an empty span.
 // The spans belong to the caller and are read only while the merge runs.
 struct SnapshotLists {
-    std::optional<std::span<const AvailableNetworkRecord>> AvailableList;
-    std::optional<std::span<const BssRecord>> BssList;
-    std::optional<std::span<const std::uint8_t>> WzcList;
+    std::optional<std::span<const AvailableNetworkRecord>> AvailableList{};
+    std::optional<std::span<const BssRecord>> BssList{};
+    std::optional<std::span<const std::uint8_t>> WzcList{};
 };
 
 }  // namespace zembrin

@@ -1,0 +1,227 @@
+#include "scan/network_entry.h"
+
+#include <charconv>
+#include <cstdio>
+#include <limits>
+
+namespace zembrin {
+
+namespace {
+
+template <typename T>
+int Order(T a, T b) {
+    if (a < b) {
+        return -1;
+    }
+    return b < a ? 1 : 0;
+}
+
+void AppendAscii(std::u16string& out, std::string_view text) {
+    for (char c : text) {
+        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    }
+}
+
+template <typename T>
+void AppendDecimal(std::u16string& out, T value) {
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    AppendAscii(out, std::string_view(digits, result.ptr - digits));
+}
+
+std::u16string LoadText(const Platform& platform, unsigned id) {
+    return platform.text ? platform.text->LoadText(id) : std::u16string();
+}
+
+// Fills a "%d"-style format with one number: the first %d (or %u, %i) receives the value and
+// "%%" gives "%"; anything else is copied as it stands, so a translated format cannot ask for
+// arguments that are not there.
+void AppendFormatted(std::u16string& out, std::u16string_view format, std::uint32_t value) {
+    bool filled = false;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        const char16_t c = format[i];
+        if (c == u'%' && i + 1 < format.size()) {
+            const char16_t next = format[i + 1];
+            if (next == u'%') {
+                out.push_back(u'%');
+                ++i;
+                continue;
+            }
+            if (!filled && (next == u'd' || next == u'u' || next == u'i')) {
+                AppendDecimal(out, value);
+                filled = true;
+                ++i;
+                continue;
+            }
+        }
+        out.push_back(c);
+    }
+}
+
+void AppendHexByte(std::u16string& out, std::uint8_t value) {
+    static constexpr char16_t kDigits[] = u"0123456789abcdef";
+    out.push_back(kDigits[value >> 4]);
+    out.push_back(kDigits[value & 0x0F]);
+}
+
+std::u16string_view CutToLimit(std::u16string& buffer) {
+    if (buffer.size() > kMaxColumnTextCount) {
+        buffer.resize(kMaxColumnTextCount);
+    }
+    return buffer;
+}
+
+}  // namespace
+
+std::int32_t ChannelFromFrequency(std::uint32_t frequency) {
+    const std::uint32_t channel = (frequency - 2412000u) / 5000u + 1u;
+    return (channel >= 1 && channel <= 15) ? static_cast<std::int32_t>(channel) : 0;
+}
+
+std::uint16_t AverageOf(std::uint32_t sum, std::uint32_t count) {
+    if (count == 0) {
+        return 0;
+    }
+    const std::uint64_t average =
+        (2 * static_cast<std::uint64_t>(sum) + count) / (2 * static_cast<std::uint64_t>(count));
+    return static_cast<std::uint16_t>(average);
+}
+
+bool NetworkEntry::HasNoMacAddress() const {
+    bool allZero = true;
+    bool allOnes = true;
+    for (std::uint8_t byte : MacAddress) {
+        allZero = allZero && byte == 0x00;
+        allOnes = allOnes && byte == 0xFF;
+    }
+    return allZero || allOnes;
+}
+
+std::u16string_view NetworkEntry::GetColumnText(int column,
+                                                const Platform& platform,
+                                                std::u16string& buffer) const {
+    buffer.clear();
+    switch (column) {
+        case kColumnSsid:
+            return Ssid.View();
+        case kColumnLastSignal:
+            AppendDecimal(buffer, LastSignal);
+            buffer.push_back(u'%');
+            break;
+        case kColumnAverageSignal:
+            AppendDecimal(buffer, AverageSignal);
+            buffer.push_back(u'%');
+            break;
+        case kColumnDetectionCount:
+            AppendDecimal(buffer, DetectionCount);
+            break;
+        case kColumnSecurityEnabled:
+            buffer.append(LoadText(platform, SecurityEnabled != 0 ? kTextYes : kTextNo));
+            break;
+        case kColumnConnectable:
+            buffer.append(LoadText(platform, Connectable != 0 ? kTextYes : kTextNo));
+            break;
+        case kColumnAuthentication:
+            if (AuthAlgorithm <= 7) {
+                buffer.append(LoadText(platform, kTextAuthBase + AuthAlgorithm));
+            }
+            break;
+        case kColumnCipher:
+            if (CipherAlgorithm <= 5) {
+                buffer.append(LoadText(platform, kTextCipherBase + CipherAlgorithm));
+            } else if (CipherAlgorithm == 0x101) {
+                buffer.append(LoadText(platform, kTextCipherWep));
+            }
+            break;
+        case kColumnPhyTypes: {
+            const std::size_t count = std::min<std::size_t>(PhyTypeCount, kMaxPhyTypeCount);
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint32_t code = PhyTypes[i];
+                if (code < 1 || code > 6) {
+                    continue;
+                }
+                if (!buffer.empty()) {
+                    buffer.append(u", ");
+                }
+                buffer.append(LoadText(platform, kTextPhyBase + code));
+            }
+            break;
+        }
+        case kColumnFirstDetection:
+        case kColumnLastDetection:
+            if (platform.locale) {
+                const FileTime utc =
+                    column == kColumnFirstDetection ? FirstDetection : LastDetection;
+                buffer.append(platform.locale->FormatDateTime(platform.locale->UtcToLocal(utc)));
+            }
+            break;
+        case kColumnMacAddress:
+            if (!HasNoMacAddress()) {
+                for (std::size_t i = 0; i < MacAddress.size(); ++i) {
+                    if (i > 0) {
+                        buffer.push_back(u'-');
+                    }
+                    AppendHexByte(buffer, MacAddress[i]);
+                }
+            }
+            break;
+        case kColumnRssi:
+            if (Rssi != 0) {
+                AppendDecimal(buffer, Rssi);
+            }
+            break;
+        case kColumnFrequency:
+            if (Frequency != 0 && platform.locale) {
+                char plain[32];
+                const int length =
+                    std::snprintf(plain, sizeof plain, "%0.3f", Frequency / 1000000.0);
+                std::u16string text;
+                AppendAscii(text, std::string_view(plain, length > 0 ? length : 0));
+                buffer.append(platform.locale->FormatNumber(text));
+            }
+            break;
+        case kColumnChannelNumber:
+            if (ChannelNumber > 0) {
+                AppendDecimal(buffer, ChannelNumber);
+            }
+            break;
+        case kColumnCompanyName:
+            return CompanyName.View();
+        case kColumnMaxSpeed:
+            AppendFormatted(buffer, LoadText(platform, kTextSpeedFormat), MaxSpeed);
+            break;
+        default:
+            break;
+    }
+    return CutToLimit(buffer);
+}
+
+int NetworkEntry::CompareColumn(int column, const ReportRow& other) const {
+    const auto* that = dynamic_cast<const NetworkEntry*>(&other);
+    if (that == nullptr) {
+        return kNoOpinion;
+    }
+    switch (column) {
+        case kColumnLastSignal:
+            return Order(LastSignal, that->LastSignal);
+        case kColumnAverageSignal:
+            return Order(AverageSignal, that->AverageSignal);
+        case kColumnDetectionCount:
+            return Order(DetectionCount, that->DetectionCount);
+        case kColumnFirstDetection:
+            return Order(FirstDetection, that->FirstDetection);
+        case kColumnLastDetection:
+            return Order(LastDetection, that->LastDetection);
+        case kColumnRssi:
+            return Order(Rssi, that->Rssi);
+        case kColumnFrequency:
+        case kColumnChannelNumber:
+            return Order(Frequency, that->Frequency);
+        case kColumnMaxSpeed:
+            return Order(MaxSpeed, that->MaxSpeed);
+        default:
+            return kNoOpinion;
+    }
+}
+
+}  // namespace zembrin

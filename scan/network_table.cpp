@@ -1,0 +1,361 @@
+#include "scan/network_table.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <string_view>
+
+#include "support/grow_array.h"
+#include "support/text_util.h"
+
+namespace zembrin {
+
+namespace {
+
+char16_t FoldCase(char16_t c) {
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+// The text an Ssid field holds after storing `text` (cut to its length, and at a zero).
+std::u16string_view AsStoredSsid(std::u16string_view text) {
+    text = text.substr(0, std::min(text.size(), FixedText<34>::kMaxCount));
+    const std::size_t zero = text.find(u'\0');
+    return zero == std::u16string_view::npos ? text : text.substr(0, zero);
+}
+
+std::uint32_t HighestBssRate(const BssRecord& record) {
+    const std::size_t count = std::min<std::size_t>(record.RateSetLength, kMaxRateCount);
+    std::uint32_t highest = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        highest = std::max<std::uint32_t>(highest, (record.RateSet[i] >> 1) & 0x3FFF);
+    }
+    return highest;
+}
+
+std::uint32_t HighestWzcRate(const WzcBssidRecord& record) {
+    std::uint32_t highest = 0;
+    for (std::uint8_t rate : record.SupportedRates) {
+        highest = std::max<std::uint32_t>(highest, rate & 0x7F);
+    }
+    return highest / 2;
+}
+
+// Signal quality of a WZC record: 2 x RSSI + 200, within 0-100.
+std::uint16_t QualityFromRssi(std::int32_t rssi) {
+    const std::int64_t quality = 2 * static_cast<std::int64_t>(rssi) + 200;
+    return static_cast<std::uint16_t>(std::clamp<std::int64_t>(quality, 0, 100));
+}
+
+}  // namespace
+
+NetworkTable::NetworkTable(const Platform& platform)
+    : ReportList(platform, std::make_unique<RowArray<NetworkEntry>>()) {
+    SetGrowthStep(kNetworkTableGrowthStep);
+    SetReuseFreeSlots(true);
+    SetTitleId(kNetworkTableTitleId);
+}
+
+NetworkTable::~NetworkTable() = default;
+
+// --- key ---
+
+bool NetworkTable::IsSameRow(const ReportRow& record, const ReportRow& row) const {
+    const auto* a = dynamic_cast<const NetworkEntry*>(&record);
+    const auto* b = dynamic_cast<const NetworkEntry*>(&row);
+    return a != nullptr && b != nullptr && a->MacAddress == b->MacAddress &&
+           EqualsNoCase(a->Ssid.View(), b->Ssid.View());
+}
+
+std::uint64_t NetworkTable::KeyHash(const NetworkEntry& entry) {
+    // FNV-1a over the case-folded name and the MAC address.
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto mix = [&hash](std::uint32_t value) {
+        hash ^= value;
+        hash *= 1099511628211ull;
+    };
+    for (char16_t c : entry.Ssid.View()) {
+        mix(FoldCase(c));
+    }
+    mix(0x10000);  // ends the name
+    for (std::uint8_t byte : entry.MacAddress) {
+        mix(byte);
+    }
+    return hash;
+}
+
+std::optional<std::size_t> NetworkTable::FindRow(const ReportRow& record) const {
+    const auto* entry = dynamic_cast<const NetworkEntry*>(&record);
+    if (entry == nullptr || indexBroken_) {
+        return ReportList::FindRow(record);
+    }
+    const auto found = keyIndex_.find(KeyHash(*entry));
+    if (found == keyIndex_.end()) {
+        return std::nullopt;
+    }
+    for (std::size_t index : found->second) {
+        const ReportRow& row = RowByIndex(index);
+        if (!row.IsFree() && IsSameRow(record, row)) {
+            return index;
+        }
+    }
+    return std::nullopt;
+}
+
+void NetworkTable::OnRowStored(std::size_t index) {
+    try {
+        std::vector<std::size_t>& indexes = keyIndex_[KeyHash(EntryAt(index))];
+        const auto place = std::lower_bound(indexes.begin(), indexes.end(), index);
+        if (place == indexes.end() || *place != index) {
+            indexes.insert(place, index);
+        }
+    } catch (const std::bad_alloc&) {
+        // Without the index entry the row could not be found again: fall back to no index.
+        keyIndex_.clear();
+        indexBroken_ = true;
+    }
+}
+
+void NetworkTable::ReleaseRows() {
+    keyIndex_.clear();
+    indexBroken_ = false;
+    ReportList::ReleaseRows();
+}
+
+// --- list hooks ---
+
+std::u16string NetworkTable::GetProgressFormat() const {
+    const Platform& platform = GetPlatform();
+    return platform.text ? platform.text->LoadText(kNetworkProgressFormatId) : std::u16string();
+}
+
+bool NetworkTable::IsColumnSearchable(int) const {
+    return true;
+}
+
+void NetworkTable::GetRowColors(const ReportRow& row, RowColors& colors) const {
+    const auto* entry = dynamic_cast<const NetworkEntry*>(&row);
+    if (markBestNetwork_ && entry != nullptr && entry->IsBest != 0) {
+        colors.Text = kBestRowTextColor;
+        colors.Background = kBestRowBackgroundColor;
+    }
+}
+
+// --- merge ---
+
+std::u16string NetworkTable::ConvertSsid(const SsidBytes& ssid) const {
+    const std::size_t length = std::min<std::size_t>(ssid.Length, ssid.Bytes.size());
+    const std::string_view bytes(reinterpret_cast<const char*>(ssid.Bytes.data()), length);
+    const CodePage* codePage = GetPlatform().codePage;
+    return codePage ? codePage->AnsiToText(bytes) : std::u16string();
+}
+
+void NetworkTable::LookUpCompany(NetworkEntry& entry) const {
+    if (entry.HasNoMacAddress()) {
+        return;
+    }
+    const OuiPrefix prefix = {entry.MacAddress[0], entry.MacAddress[1], entry.MacAddress[2]};
+    const std::optional<std::string_view> name = vendors_.Lookup(prefix);
+    const CodePage* codePage = GetPlatform().codePage;
+    if (name && codePage) {
+        entry.CompanyName.Assign(codePage->AnsiToText(*name));
+    }
+}
+
+bool NetworkTable::AppendFresh(const NetworkEntry& entry) {
+    try {
+        if (freshEntries_.size() == freshEntries_.capacity()) {
+            const std::optional<std::size_t> capacity = GrownCapacity(
+                freshEntries_.capacity(), kFreshEntriesGrowthStep, freshEntries_.size());
+            if (!capacity) {
+                return false;
+            }
+            freshEntries_.reserve(*capacity);
+        }
+        freshEntries_.push_back(entry);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
+}
+
+void NetworkTable::AddAvailableNetworks(std::span<const AvailableNetworkRecord> records) {
+    for (const AvailableNetworkRecord& record : records) {
+        if (record.HasProfileName) {
+            continue;
+        }
+        NetworkEntry entry;
+        entry.Paired = 0;
+        entry.Ssid.Assign(ConvertSsid(record.Ssid));
+        entry.Connectable = record.NetworkConnectable;
+        entry.SecurityEnabled = record.SecurityEnabled;
+        entry.AuthAlgorithm = record.DefaultAuthAlgorithm;
+        entry.CipherAlgorithm = record.DefaultCipherAlgorithm;
+        entry.PhyTypeCount = record.NumberOfPhyTypes;
+        entry.PhyTypes = record.PhyTypes;
+        entry.LastSignal = static_cast<std::uint16_t>(record.SignalQuality);
+        AppendFresh(entry);
+    }
+}
+
+void NetworkTable::AddBssEntries(std::span<const BssRecord> records) {
+    for (const BssRecord& record : records) {
+        const std::u16string converted = ConvertSsid(record.Ssid);
+        const std::u16string_view ssid = AsStoredSsid(converted);
+
+        // The first unpaired entry of the same network is this access point's; when all are
+        // paired, the last of them is the template of a new entry.
+        NetworkEntry* taken = nullptr;
+        const NetworkEntry* model = nullptr;
+        for (NetworkEntry& fresh : freshEntries_) {
+            if (!EqualsNoCase(fresh.Ssid.View(), ssid)) {
+                continue;
+            }
+            if (fresh.Paired == 0) {
+                taken = &fresh;
+                break;
+            }
+            model = &fresh;
+        }
+
+        NetworkEntry created;
+        NetworkEntry* entry = taken;
+        if (taken != nullptr) {
+            taken->Paired = 1;
+        } else {
+            if (model != nullptr) {
+                created = *model;
+                // The vendor belongs to the template's own address, not to this one.
+                created.CompanyName.Clear();
+            } else {
+                created.Paired = 1;
+            }
+            created.Ssid.Assign(converted);
+            entry = &created;
+        }
+
+        std::copy(record.Bssid.begin(), record.Bssid.end(), entry->MacAddress.begin());
+        LookUpCompany(*entry);
+        entry->Rssi = record.Rssi;
+        entry->Frequency = record.CenterFrequency;
+        entry->LastSignal = static_cast<std::uint16_t>(record.LinkQuality);
+        entry->MaxSpeed = HighestBssRate(record);
+
+        if (taken == nullptr) {
+            created.PhyTypes[0] = record.PhyType;
+            AppendFresh(created);
+        }
+    }
+}
+
+void NetworkTable::AddWzcRecords(std::span<const std::uint8_t> block, bool hasAvailableList) {
+    for (const WzcBssidRecord& record : ReadWzcBssidList(block)) {
+        const std::u16string converted = ConvertSsid(record.Ssid);
+        const std::u16string_view ssid = AsStoredSsid(converted);
+
+        NetworkEntry created;
+        NetworkEntry* entry = nullptr;
+        for (NetworkEntry& fresh : freshEntries_) {
+            if (fresh.Paired == 0 && EqualsNoCase(fresh.Ssid.View(), ssid)) {
+                entry = &fresh;
+                break;
+            }
+        }
+        const bool isNew = entry == nullptr;
+        if (isNew) {
+            entry = &created;
+            created.Ssid.Assign(converted);
+        }
+        entry->Paired = 1;
+
+        entry->MacAddress = record.MacAddress;
+        LookUpCompany(*entry);
+        entry->Frequency = record.Frequency;
+        entry->Rssi = record.Rssi;
+        entry->MaxSpeed = HighestWzcRate(record);
+        if (!hasAvailableList) {
+            entry->SecurityEnabled = record.Privacy == 1 ? 0 : 1;
+            entry->Connectable = 1;
+            entry->LastSignal = QualityFromRssi(record.Rssi);
+            entry->AuthAlgorithm = record.AuthenticationMode;
+        }
+
+        if (isNew) {
+            AppendFresh(created);
+        }
+    }
+}
+
+void NetworkTable::FoldFreshEntries() {
+    const Clock* clock = GetPlatform().clock;
+    for (const NetworkEntry& fresh : freshEntries_) {
+        const std::optional<std::size_t> found = FindRow(fresh);
+        NetworkEntry added;
+        NetworkEntry& row = found ? EntryAt(*found) : added;
+        if (found) {
+            row.LastSignal = fresh.LastSignal;
+            row.SecurityEnabled = fresh.SecurityEnabled;
+            row.AuthAlgorithm = fresh.AuthAlgorithm;
+            row.CipherAlgorithm = fresh.CipherAlgorithm;
+            row.Rssi = fresh.Rssi;
+            row.Frequency = fresh.Frequency;
+        } else {
+            added = fresh;
+        }
+        row.SignalSum += row.LastSignal;
+        row.DetectionCount += 1;
+        row.AverageSignal = AverageOf(row.SignalSum, row.DetectionCount);
+        const FileTime now = clock ? clock->NowUtc() : 0;
+        row.LastDetection = now;
+        if (!found) {
+            added.FirstDetection = now;
+            if (AddRow(added)) {
+                ++newEntryCount_;
+            }
+        }
+    }
+}
+
+void NetworkTable::MarkChannelsAndBest() {
+    std::optional<std::size_t> best;
+    std::uint16_t bestAverage = 0;
+    const std::size_t count = RowCount();
+    for (std::size_t index = 0; index < count; ++index) {
+        NetworkEntry& row = EntryAt(index);
+        row.IsBest = 0;
+        if (row.IsFree()) {
+            continue;
+        }
+        row.ChannelNumber = ChannelFromFrequency(row.Frequency);
+        if (row.SecurityEnabled == 0 && row.AverageSignal > bestAverage) {
+            best = index;
+            bestAverage = row.AverageSignal;
+        }
+    }
+    if (best) {
+        EntryAt(*best).IsBest = 1;
+    }
+}
+
+void NetworkTable::MergeSnapshot() {
+    newEntryCount_ = 0;
+    std::vector<NetworkEntry>().swap(freshEntries_);
+
+    if (lists_.AvailableList) {
+        AddAvailableNetworks(*lists_.AvailableList);
+    }
+    if (lists_.BssList) {
+        AddBssEntries(*lists_.BssList);
+    }
+    if (lists_.WzcList) {
+        AddWzcRecords(*lists_.WzcList, lists_.AvailableList.has_value());
+    }
+    FoldFreshEntries();
+    MarkChannelsAndBest();
+
+    // The lists belong to the scan; they are not read again.
+    lists_ = SnapshotLists{};
+}
+
+}  // namespace zembrin

@@ -1,0 +1,201 @@
+// Row storage of the report list: growth, free-slot reuse, finding rows by key.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "report/report_list.h"
+#include "scan/network_table.h"
+#include "tests/core/fake_platform.h"
+
+namespace zembrin {
+namespace {
+
+using testing::FakePlatform;
+
+// A minimal row class whose key is its number, and which counts its releases.
+class NumberRow final : public ReportRow {
+  public:
+    NumberRow() = default;
+    explicit NumberRow(int number) : Number(number) {}
+    NumberRow(const NumberRow&) = default;
+    NumberRow& operator=(const NumberRow&) = default;
+
+    bool SameKey(const ReportRow& other) const override {
+        const auto* that = dynamic_cast<const NumberRow*>(&other);
+        return that != nullptr && that->Number == Number;
+    }
+    void ReleaseRow() override {
+        if (Releases != nullptr) {
+            ++*Releases;
+        }
+    }
+
+    int Number = 0;
+    int* Releases = nullptr;
+};
+
+class NumberList final : public ReportList {
+  public:
+    explicit NumberList(const Platform& platform)
+        : ReportList(platform, std::make_unique<RowArray<NumberRow>>()) {}
+    int added = 0;
+
+    void OnRowAdded() override { ++added; }
+};
+
+NetworkEntry Entry(std::u16string_view ssid, std::uint8_t last) {
+    NetworkEntry entry;
+    entry.Ssid.Assign(ssid);
+    entry.MacAddress = {0x00, 0x11, 0x22, 0x33, 0x44, last};
+    return entry;
+}
+
+TEST(ReportRowsTest, GrowthByStepKeepsIndexes) {
+    FakePlatform platform;
+    NetworkTable table(platform.Get());
+    EXPECT_EQ(table.GrowthStep(), 64u);
+    EXPECT_EQ(table.GetRowSize(), sizeof(NetworkEntry));
+    for (int i = 0; i < 64; ++i) {
+        ASSERT_EQ(table.AddRow(Entry(u"net", static_cast<std::uint8_t>(i))), std::size_t(i));
+    }
+    EXPECT_EQ(table.RowCapacity(), 64u);
+    ASSERT_EQ(table.AddRow(Entry(u"net", 64)), 64u);
+    EXPECT_EQ(table.RowCapacity(), 128u);
+    EXPECT_EQ(table.RowCount(), 65u);
+    for (std::size_t i = 0; i < 65; ++i) {
+        EXPECT_EQ(table.EntryAt(i).MacAddress[5], i);
+        EXPECT_EQ(table.EntryAt(i).ImageIndex, -1);
+        EXPECT_EQ(table.FindRow(Entry(u"NET", static_cast<std::uint8_t>(i))), i);
+    }
+
+    NumberList list(platform.Get());
+    EXPECT_EQ(list.GrowthStep(), 32u);
+    for (int i = 0; i < 33; ++i) {
+        list.AddRow(NumberRow(i));
+    }
+    EXPECT_EQ(list.RowCapacity(), 64u);
+    EXPECT_EQ(list.added, 33);
+}
+
+TEST(ReportRowsTest, FreeSlotReuseKeepsImageIndexAndCount) {
+    FakePlatform platform;
+    NumberList list(platform.Get());
+    for (int i = 0; i < 6; ++i) {
+        list.AddRow(NumberRow(i));
+        list.RowByIndex(i).ImageIndex = 10 + i;
+    }
+    list.RowByIndex(3).RowState |= kRowFree;
+    list.RowByIndex(5).RowState |= kRowFree;
+
+    NumberRow record(42);
+    record.ImageIndex = 99;
+    EXPECT_EQ(list.AddRow(record), 3u);
+    EXPECT_EQ(list.RowCount(), 6u);
+    EXPECT_EQ(list.added, 6);  // reuse is not an addition
+    const auto& reused = static_cast<const NumberRow&>(list.RowByIndex(3));
+    EXPECT_EQ(reused.Number, 42);
+    EXPECT_EQ(reused.ImageIndex, 13);
+    EXPECT_FALSE(reused.IsFree());  // the state bits are the record's
+
+    EXPECT_EQ(list.AddRow(NumberRow(43)), 5u);
+    list.SetReuseFreeSlots(false);
+    list.RowByIndex(1).RowState |= kRowFree;
+    EXPECT_EQ(list.AddRow(NumberRow(44)), 6u);
+    EXPECT_EQ(list.RowByIndex(6).ImageIndex, -1);
+}
+
+TEST(ReportRowsTest, FindRowNeverAnswersAFreeSlot) {
+    FakePlatform platform;
+    NumberList list(platform.Get());
+    for (int number : {7, 8, 7}) {
+        list.AddRow(NumberRow(number));
+    }
+    EXPECT_EQ(list.FindRow(NumberRow(7)), 0u);
+    list.RowByIndex(0).RowState |= kRowFree;
+    EXPECT_EQ(list.FindRow(NumberRow(7)), 2u);
+    list.RowByIndex(2).RowState |= kRowFree;
+    EXPECT_EQ(list.FindRow(NumberRow(7)), std::nullopt);
+    EXPECT_EQ(list.FindRow(NumberRow(9)), std::nullopt);
+}
+
+// The network table answers FindRow from its key index; it must agree with the plain scan in
+// storage order whatever free slots and reuse did.
+TEST(ReportRowsTest, NetworkTableFindRowMatchesTheScan) {
+    FakePlatform platform;
+    NetworkTable table(platform.Get());
+    const std::u16string names[] = {u"Home", u"HOME", u"home", u"Cafe", u""};
+    for (std::uint8_t round = 0; round < 3; ++round) {
+        for (const std::u16string& name : names) {
+            table.AddRow(Entry(name, round));
+        }
+    }
+    const auto check = [&table, &names](const char* when) {
+        SCOPED_TRACE(when);
+        for (const std::u16string& name : names) {
+            for (std::uint8_t last = 0; last < 4; ++last) {
+                const NetworkEntry probe = Entry(name, last);
+                EXPECT_EQ(table.FindRow(probe), table.ReportList::FindRow(probe));
+            }
+        }
+    };
+    check("all live");
+    EXPECT_EQ(table.FindRow(Entry(u"hOmE", 1)), 5u);
+
+    table.EntryAt(5).RowState |= kRowFree;  // first "Home" of round 1
+    table.EntryAt(0).RowState |= kRowFree;
+    check("two free");
+    EXPECT_EQ(table.FindRow(Entry(u"home", 1)), 6u);
+
+    // Reusing slot 0 for another key, then slot 5 for an earlier key again.
+    EXPECT_EQ(table.AddRow(Entry(u"Cafe", 3)), 0u);
+    check("slot 0 reused");
+    EXPECT_EQ(table.FindRow(Entry(u"cafe", 3)), 0u);
+    EXPECT_EQ(table.AddRow(Entry(u"HoMe", 1)), 5u);
+    check("slot 5 reused");
+    EXPECT_EQ(table.FindRow(Entry(u"home", 1)), 5u);
+
+    table.ReleaseRows();
+    EXPECT_EQ(table.RowCount(), 0u);
+    EXPECT_EQ(table.FindRow(Entry(u"home", 1)), std::nullopt);
+}
+
+TEST(ReportRowsTest, AddRowRefusesAnotherRowType) {
+    FakePlatform platform;
+    NetworkTable table(platform.Get());
+    EXPECT_EQ(table.AddRow(NumberRow(1)), std::nullopt);
+    EXPECT_EQ(table.RowCount(), 0u);
+}
+
+TEST(ReportRowsTest, ReleaseRowsReleasesEveryRow) {
+    FakePlatform platform;
+    int releases = 0;
+    {
+        NumberList list(platform.Get());
+        NumberRow row(1);
+        row.Releases = &releases;
+        list.AddRow(row);
+        list.AddRow(row);
+        list.ReleaseRows();
+        EXPECT_EQ(releases, 2);
+        EXPECT_EQ(list.RowCount(), 0u);
+        EXPECT_EQ(list.RowCapacity(), 0u);
+        list.AddRow(row);
+    }
+    EXPECT_EQ(releases, 3);  // the list releases its rows when it goes
+}
+
+TEST(ReportRowsTest, ListHooks) {
+    FakePlatform platform;
+    NetworkTable table(platform.Get());
+    NumberList list(platform.Get());
+    EXPECT_EQ(table.GetTitle(), u"无线网络列表");
+    EXPECT_EQ(list.GetTitle(), u"");
+    EXPECT_EQ(table.GetProgressFormat(), u"载入中... %d");
+    EXPECT_EQ(list.GetProgressFormat(), u"");
+    EXPECT_TRUE(table.IsColumnSearchable(16));
+    EXPECT_TRUE(list.IsColumnSearchable(0));
+    EXPECT_FALSE(list.IsColumnSearchable(1));
+}
+
+}  // namespace
+}  // namespace zembrin

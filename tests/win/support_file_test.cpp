@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "support/file_win.h"
+#include "support/text_win.h"
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zembrin {
+namespace {
+
+// A file in the writable test folder, named per process because tests run in parallel.
+std::u16string TestOutPath(std::u16string_view name) {
+    const std::string folder = ZEMBRIN_TEST_OUT;
+    const std::string number = std::to_string(GetCurrentProcessId());
+    std::u16string path(folder.begin(), folder.end());
+    path += u'\\';
+    path.append(number.begin(), number.end());
+    path += u'_';
+    path += name;
+    return path;
+}
+
+std::vector<unsigned char> ReadAllBytes(const std::u16string& path) {
+    FileHandle file = OpenForRead(path);
+    std::vector<unsigned char> bytes;
+    if (!file) {
+        return bytes;
+    }
+    unsigned char chunk[7];  // an odd size: the reads must join up
+    DWORD got = 0;
+    while (ReadBytes(file.Get(), chunk, sizeof(chunk), &got) && got > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    return bytes;
+}
+
+void WriteBytes(const std::u16string& path, const std::vector<unsigned char>& bytes) {
+    FileHandle file = CreateForWrite(path);
+    ASSERT_TRUE(file);
+    DWORD written = 0;
+    ASSERT_TRUE(
+        WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    ASSERT_EQ(written, bytes.size());
+}
+
+class FileTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        for (const std::u16string& path : paths_) {
+            DeleteFileW(WidePtr(path));
+        }
+    }
+    std::u16string Path(std::u16string_view name) {
+        paths_.push_back(TestOutPath(name));
+        return paths_.back();
+    }
+
+  private:
+    std::vector<std::u16string> paths_;
+};
+
+TEST_F(FileTest, MarkAndTextReadBackAsLittleEndianBytes) {
+    const std::u16string path = Path(u"round_trip.txt");
+    {
+        FileHandle file = CreateForWrite(path);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(WriteByteOrderMark(file.Get()));
+        ASSERT_TRUE(WriteText(file.Get(), u"Zb\u7F51\r\n"));
+        ASSERT_TRUE(WriteText(file.Get(), u""));
+    }
+    const std::vector<unsigned char> expected = {0xFF, 0xFE, 'Z',  0, 'b',  0,
+                                                 0x51, 0x7F, '\r', 0, '\n', 0};
+    EXPECT_EQ(ReadAllBytes(path), expected);
+    EXPECT_TRUE(FileExists(path));
+}
+
+TEST_F(FileTest, CreateForWriteTruncates) {
+    const std::u16string path = Path(u"truncate.txt");
+    WriteBytes(path, std::vector<unsigned char>(100, 'x'));
+    {
+        FileHandle file = CreateForWrite(path);
+        ASSERT_TRUE(file);
+        ASSERT_TRUE(WriteText(file.Get(), u"ab"));
+    }
+    EXPECT_EQ(ReadAllBytes(path), (std::vector<unsigned char>{'a', 0, 'b', 0}));
+}
+
+TEST_F(FileTest, SharingLetsReadersInAndKeepsSecondWriterOut) {
+    const std::u16string path = Path(u"sharing.txt");
+    FileHandle writer = CreateForWrite(path);
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(WriteText(writer.Get(), u"a"));
+    FileHandle reader = OpenForRead(path);
+    EXPECT_TRUE(reader);
+    // A reader that lets others write does not stop the writer either.
+    EXPECT_TRUE(WriteText(writer.Get(), u"b"));
+    FileHandle second = CreateForWrite(path);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+}
+
+TEST_F(FileTest, MissingFile) {
+    const std::u16string path = Path(u"missing.txt");
+    EXPECT_FALSE(FileExists(path));
+    FileHandle file = OpenForRead(path);
+    EXPECT_FALSE(file);
+    EXPECT_EQ(file.Get(), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(FileExists(u"Z:\\no such folder\\" + path.substr(path.rfind(u'\\') + 1)));
+}
+
+TEST_F(FileTest, HandleOwnerClosesAndMoves) {
+    const std::u16string path = Path(u"owner.txt");
+    HANDLE raw = INVALID_HANDLE_VALUE;
+    {
+        FileHandle first = CreateForWrite(path);
+        ASSERT_TRUE(first);
+        raw = first.Get();
+        FileHandle second = std::move(first);
+        EXPECT_FALSE(first);
+        EXPECT_EQ(second.Get(), raw);
+    }
+    // Closed once the owner went: the handle no longer names a file.
+    EXPECT_EQ(GetFileType(raw), static_cast<DWORD>(FILE_TYPE_UNKNOWN));
+    // And the file can be created again (no writer holds it).
+    EXPECT_TRUE(CreateForWrite(path));
+}
+
+// The clipboard needs an owner window: with no owner the data would not stay on it.
+class ClipboardTest : public FileTest {
+  protected:
+    void SetUp() override {
+        window_ = CreateWindowExW(0, L"STATIC", L"clipboard owner", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+        ASSERT_NE(window_, nullptr);
+    }
+    void TearDown() override {
+        DestroyWindow(window_);
+        FileTest::TearDown();
+    }
+
+    void PutText(const std::u16string& text) {
+        ASSERT_TRUE(OpenClipboard(window_));
+        EmptyClipboard();
+        const std::size_t length = (text.size() + 1) * sizeof(char16_t);
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, length);
+        ASSERT_NE(block, nullptr);
+        std::memcpy(GlobalLock(block), text.c_str(), length);
+        GlobalUnlock(block);
+        EXPECT_NE(SetClipboardData(CF_UNICODETEXT, block), nullptr);
+        CloseClipboard();
+    }
+
+    // The clipboard's Unicode text read up to its terminator; nothing when it holds none.
+    std::optional<std::u16string> ClipboardText() {
+        if (!OpenClipboard(window_)) {
+            ADD_FAILURE() << "clipboard busy";
+            return std::nullopt;
+        }
+        std::optional<std::u16string> text;
+        if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+            const auto* chars = static_cast<const char16_t*>(GlobalLock(data));
+            if (chars) {
+                text = std::u16string(chars);
+                GlobalUnlock(data);
+            }
+        }
+        CloseClipboard();
+        return text;
+    }
+
+    HWND window_ = nullptr;
+};
+
+TEST_F(ClipboardTest, FileTextArrivesOnClipboard) {
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        std::u16string text;
+    };
+    const Case cases[] = {
+        {"even size", {'A', 0, 'B', 0, 0x51, 0x7F}, u"AB\u7F51"},
+        // The odd last byte is dropped: the terminator goes to the even offset before it.
+        {"odd size", {'A', 0, 'B', 0, 'C'}, u"AB"},
+        {"empty file", {}, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::u16string path = Path(u"clip.txt");
+        WriteBytes(path, c.bytes);
+        PutText(u"earlier");
+        ASSERT_TRUE(OpenClipboard(window_));
+        EXPECT_EQ(CopyFileToClipboard(path), 0u);
+        EXPECT_EQ(GetOpenClipboardWindow(), nullptr);
+        EXPECT_EQ(ClipboardText(), c.text);
+    }
+}
+
+TEST_F(ClipboardTest, MissingFileLeavesNothingAndClosesClipboard) {
+    PutText(u"earlier");
+    ASSERT_TRUE(OpenClipboard(window_));
+    EXPECT_EQ(CopyFileToClipboard(Path(u"not_there.txt")),
+              static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(GetOpenClipboardWindow(), nullptr);
+    EXPECT_FALSE(IsClipboardFormatAvailable(CF_UNICODETEXT));
+}
+
+}  // namespace
+}  // namespace zembrin

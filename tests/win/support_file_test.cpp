@@ -141,11 +141,26 @@ class ClipboardTest : public FileTest {
     }
     void TearDown() override {
         DestroyWindow(window_);
+        if (mutex_) {
+            ReleaseMutex(mutex_);
+            CloseHandle(mutex_);
+        }
         FileTest::TearDown();
     }
 
+    // Opens the clipboard, waiting a little while another program holds it.
+    bool Open() {
+        for (int i = 0; i < 100; ++i) {
+            if (OpenClipboard(window_)) {
+                return true;
+            }
+            Sleep(20);
+        }
+        return false;
+    }
+
     void PutText(const std::u16string& text) {
-        ASSERT_TRUE(OpenClipboard(window_));
+        ASSERT_TRUE(Open());
         EmptyClipboard();
         const std::size_t length = (text.size() + 1) * sizeof(char16_t);
         HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, length);
@@ -158,7 +173,7 @@ class ClipboardTest : public FileTest {
 
     // The clipboard's Unicode text read up to its terminator; nothing when it holds none.
     std::optional<std::u16string> ClipboardText() {
-        if (!OpenClipboard(window_)) {
+        if (!Open()) {
             ADD_FAILURE() << "clipboard busy";
             return std::nullopt;
         }
@@ -175,6 +190,7 @@ class ClipboardTest : public FileTest {
     }
 
     HWND window_ = nullptr;
+    HANDLE mutex_ = nullptr;
 };
 
 TEST_F(ClipboardTest, FileTextArrivesOnClipboard) {
@@ -194,7 +210,7 @@ TEST_F(ClipboardTest, FileTextArrivesOnClipboard) {
         const std::u16string path = Path(u"clip.txt");
         WriteBytes(path, c.bytes);
         PutText(u"earlier");
-        ASSERT_TRUE(OpenClipboard(window_));
+        ASSERT_TRUE(Open());
         EXPECT_EQ(CopyFileToClipboard(path), 0u);
         EXPECT_EQ(GetOpenClipboardWindow(), nullptr);
         EXPECT_EQ(ClipboardText(), c.text);
@@ -203,7 +219,7 @@ TEST_F(ClipboardTest, FileTextArrivesOnClipboard) {
 
 TEST_F(ClipboardTest, MissingFileLeavesNothingAndClosesClipboard) {
     PutText(u"earlier");
-    ASSERT_TRUE(OpenClipboard(window_));
+    ASSERT_TRUE(Open());
     EXPECT_EQ(CopyFileToClipboard(Path(u"not_there.txt")),
               static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(GetOpenClipboardWindow(), nullptr);

@@ -153,13 +153,19 @@ TEST(OpenWithShell, MissingTargetFails) {
     EXPECT_FALSE(OpenWithShell(nullptr, u"Z:\\no such folder\\no such file.html"));
 }
 
+BOOL CALLBACK CancelWindow(HWND window, LPARAM) {
+    PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    return TRUE;
+}
+
 // Answers the save dialog from another thread as a user would.
 class SaveDialogTest : public ::testing::Test {
   protected:
     // Waits for the dialog titled title; if fileName is given, types it and presses Save,
     // otherwise presses Cancel.
     void Answer(std::wstring title, std::wstring fileName) {
-        answerer_ = std::thread([this, title, fileName] {
+        const DWORD testThread = GetCurrentThreadId();
+        answerer_ = std::thread([this, title, fileName, testThread] {
             HWND dialog = nullptr;
             for (int i = 0; i < 200 && !dialog; ++i) {
                 dialog = FindWindowW(L"#32770", title.c_str());
@@ -169,6 +175,9 @@ class SaveDialogTest : public ::testing::Test {
             }
             found_ = dialog != nullptr;
             if (!dialog) {
+                // Whatever dialog the test thread shows under another title is cancelled, so
+                // the test fails instead of waiting for ever.
+                EnumThreadWindows(testThread, CancelWindow, 0);
                 return;
             }
             if (!fileName.empty()) {

@@ -1,0 +1,287 @@
+// The program's string table, menus and accelerators, with the exact texts the program shows.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "resource_ids.h"
+
+namespace zembrin {
+namespace {
+
+HMODULE Program() {
+    return GetModuleHandleW(nullptr);
+}
+
+std::u16string String(unsigned id) {
+    wchar_t buffer[4096] = {};
+    int length = LoadStringW(Program(), id, buffer, 4096);
+    return std::u16string(reinterpret_cast<const char16_t*>(buffer), length > 0 ? length : 0);
+}
+
+std::string Utf8(const std::u16string& text) {
+    std::string out(text.size() * 3 + 1, '\0');
+    int length = WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<const wchar_t*>(text.c_str()),
+                                     static_cast<int>(text.size()), out.data(),
+                                     static_cast<int>(out.size()), nullptr, nullptr);
+    out.resize(length > 0 ? length : 0);
+    return out;
+}
+
+struct StringCase {
+    unsigned id;
+    const char16_t* text;
+};
+
+const StringCase kStrings[] = {
+    {4, u"%d 无线网络"},
+    {5, u",选定 %d "},
+    {6, u"使用创建"},
+    {7, u"选择一个文件名以便保存"},
+    {8, u"无线网络列表"},
+    {9, u"是"},
+    {10, u"否"},
+    {11, u"%d 无线网络"},
+    {12, u"你确定要重启无线网络服务 ?"},
+    {13, u"错误 %d 在服务重启: %s"},
+    {14, u"载入中... %d"},
+    {15, u"成功重启无线网络服务!"},
+    {16, u"%d Mbps"},
+    {100, u"None"},
+    {101, u"WEP-40"},
+    {102, u"TKIP"},
+    {104, u"CCMP"},
+    {105, u"WEP-104"},
+    {106, u"WEP"},
+    {201, u"802.11 Open"},
+    {202, u"802.11 Shared Key"},
+    {203, u"WPA"},
+    {204, u"WPA-PSK"},
+    {205, u"WPA-None"},
+    {206, u"RSNA"},
+    {207, u"RSNA-PSK"},
+    {501, u"文本文件"},
+    {502, u"Tab 分隔文本文件"},
+    {503, u"文本文件制表"},
+    {504, u"HTML 文件 - 水平"},
+    {505, u"HTML 文件 - 垂直"},
+    {506, u"XML 文件"},
+    {507, u"逗号分隔的文本文件"},
+    {601, u"FHSS"},
+    {602, u"DSSS"},
+    {603, u"红外基带"},
+    {604, u"OFDM"},
+    {605, u"高-速率 DSSS"},
+    {606, u"误差校正过程"},
+    {1001, u"SSID"},
+    {1002, u"最后信号"},
+    {1003, u"平均值信号"},
+    {1004, u"发现次数"},
+    {1005, u"安全启用"},
+    {1006, u"连接"},
+    {1007, u"身份验证"},
+    {1008, u"首次发现时间"},
+    {1009, u"最后发现时间"},
+    {1010, u"密码算法"},
+    {1011, u"PHY 类型"},
+    {1012, u"MAC地址"},
+    {1013, u"RSSI"},
+    {1014, u"频道频率 (GHz)"},
+    {1015, u"频道数目"},
+    {1016, u"公司名称"},
+    {1017, u"最快速度"},
+};
+
+TEST(ResourceStrings, EveryStringHasItsExactText) {
+    for (const StringCase& s : kStrings) {
+        EXPECT_EQ(String(s.id), s.text) << "string " << s.id << ": " << Utf8(String(s.id));
+    }
+}
+
+BOOL CALLBACK CollectBlock(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR list) {
+    if (IS_INTRESOURCE(name)) {
+        reinterpret_cast<std::vector<unsigned>*>(list)->push_back(
+            static_cast<unsigned>(reinterpret_cast<ULONG_PTR>(name)));
+    }
+    return TRUE;
+}
+
+TEST(ResourceStrings, NoOtherStringExists) {
+    std::vector<unsigned> blocks;
+    EnumResourceNamesW(Program(), RT_STRING, CollectBlock, reinterpret_cast<LONG_PTR>(&blocks));
+    std::vector<unsigned> present;
+    for (unsigned block : blocks) {
+        for (unsigned id = (block - 1) * 16; id < block * 16; ++id) {
+            if (!String(id).empty()) {
+                present.push_back(id);
+            }
+        }
+    }
+    std::sort(present.begin(), present.end());
+    std::vector<unsigned> expected;
+    for (const StringCase& s : kStrings) {
+        expected.push_back(s.id);
+    }
+    EXPECT_EQ(present, expected);
+    // The cipher and authentication tables have gaps that show as empty texts.
+    EXPECT_EQ(String(IDS_CIPHER_BASE + 3), u"");
+    EXPECT_EQ(String(IDS_AUTH_BASE), u"");
+}
+
+// One menu item as a line: depth, then "popup", "separator" or the command identifier, and the
+// text ("\t" separates the accelerator text).
+struct MenuLine {
+    int depth;
+    int command;  // kPopup, kSeparator or a command identifier
+    const char16_t* text;
+    bool operator==(const MenuLine& other) const {
+        return depth == other.depth && command == other.command &&
+               std::u16string(text) == std::u16string(other.text);
+    }
+};
+constexpr int kPopup = -1;
+constexpr int kSeparator = -2;
+
+void Flatten(HMENU menu,
+             int depth,
+             std::vector<std::u16string>& texts,
+             std::vector<MenuLine>& lines) {
+    int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        wchar_t buffer[256] = {};
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING | MIIM_SUBMENU;
+        info.dwTypeData = buffer;
+        info.cch = 256;
+        ASSERT_TRUE(GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info));
+        texts.emplace_back(reinterpret_cast<const char16_t*>(buffer));
+        int command = static_cast<int>(info.wID);
+        if (info.fType & MFT_SEPARATOR) {
+            command = kSeparator;
+        } else if (info.hSubMenu) {
+            command = kPopup;
+        }
+        lines.push_back({depth, command, nullptr});
+        if (info.hSubMenu) {
+            Flatten(info.hSubMenu, depth + 1, texts, lines);
+        }
+    }
+}
+
+struct MenuCase {
+    unsigned id;
+    std::vector<MenuLine> lines;
+};
+
+const MenuCase kMenus[] = {
+    {IDR_MAIN_MENU,
+     {
+         {0, kPopup, u"文件(&F)"},
+         {1, 40001, u"保存选定项目(&S)\tCtrl+S"},
+         {1, 40009, u"属性(&P)\tAlt+Enter"},
+         {1, kSeparator, u""},
+         {1, 40002, u"退出(&X)"},
+         {0, kPopup, u"编辑(&E)"},
+         {1, 40014, u"查找(&F)\tCtrl+F"},
+         {1, 40008, u"复制选定项目(&C)\tCtrl+C"},
+         {1, kSeparator, u""},
+         {1, 40007, u"全选(&A)\tCtrl+A"},
+         {1, 40015, u"取消全选\tCtrl+D"},
+         {0, kPopup, u"查看(&V)"},
+         {1, 40005, u"显示网格(&G)"},
+         {1, 40022, u"显示工具栏(&T)"},
+         {1, kSeparator, u""},
+         {1, 40006, u"HTML 报告 - 所有项目(&H)"},
+         {1, 40010, u"HTML 报告 - 选定项目(&E)"},
+         {1, kSeparator, u""},
+         {1, 40011, u"选择列(&N)"},
+         {1, 40012, u"自动调整列宽(&A)\tCtrl+Plus"},
+         {0, kPopup, u"选项(&O)"},
+         {1, kPopup, u"更新速率"},
+         {2, 41103, u"低"},
+         {2, 41102, u"中等"},
+         {2, 41101, u"高"},
+         {1, 40023, u"刷新后自动排序(&S)"},
+         {1, 40024, u"标记最佳网络连接(&B)"},
+         {1, 40025, u"显示系统栏图标(&T)"},
+         {1, 40032, u"有新网络响鸣(&B)"},
+         {1, kSeparator, u""},
+         {1, 40033, u"重启无线网络服务(&R)\tCtrl+R"},
+         {0, kPopup, u"帮助(&H)"},
+         {1, 40003, u"关于(&A)"},
+     }},
+    {IDR_LIST_MENU,
+     {
+         {0, kPopup, u"列表"},
+         {1, 40001, u"保存选定项目(&S)\tCtrl+S"},
+         {1, 40008, u"复制选定项目(&C)\tCtrl+C"},
+         {1, kSeparator, u""},
+         {1, 40006, u"HTML 报告 - 所有项目"},
+         {1, 40010, u"HTML 报告 - 选定项目"},
+         {1, kSeparator, u""},
+         {1, 40011, u"选择列(&N)"},
+         {1, 40012, u"自动调整列宽(&A)\tCtrl+Plus"},
+         {1, kSeparator, u""},
+         {1, 40009, u"属性(&P)\tAlt+Enter"},
+         {1, kSeparator, u""},
+         {1, 40004, u"刷新(&R)\tF5"},
+     }},
+    {IDR_TRAY_MENU,
+     {
+         {0, kPopup, u"系统栏"},
+         {1, 40026, u"打开 Zembrin(&O)"},
+         {1, 40002, u"退出(&X)"},
+     }},
+};
+
+TEST(ResourceMenus, EveryItemHasItsTextAndIdentifierInOrder) {
+    for (const MenuCase& expected : kMenus) {
+        SCOPED_TRACE(::testing::Message() << "menu " << expected.id);
+        HMENU menu = LoadMenuW(Program(), MAKEINTRESOURCEW(expected.id));
+        ASSERT_NE(menu, nullptr);
+        std::vector<std::u16string> texts;
+        std::vector<MenuLine> lines;
+        Flatten(menu, 0, texts, lines);
+        DestroyMenu(menu);
+        ASSERT_EQ(lines.size(), expected.lines.size());
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << "item " << i << ": " << Utf8(texts[i]));
+            EXPECT_EQ(lines[i].depth, expected.lines[i].depth);
+            EXPECT_EQ(lines[i].command, expected.lines[i].command);
+            EXPECT_EQ(texts[i], expected.lines[i].text);
+        }
+    }
+}
+
+TEST(ResourceAccelerators, TableHoldsTheEightKeysAndNoOther) {
+    HACCEL table = LoadAcceleratorsW(Program(), MAKEINTRESOURCEW(IDR_ACCELERATORS));
+    ASSERT_NE(table, nullptr);
+    ACCEL entries[16] = {};
+    int count = CopyAcceleratorTableW(table, entries, 16);
+    const BYTE kCtrl = FVIRTKEY | FNOINVERT | FCONTROL;
+    const ACCEL expected[] = {
+        {kCtrl, 'C', IDM_COPY_SELECTED},
+        {kCtrl, 'D', IDM_DESELECT_ALL},
+        {kCtrl, 'F', IDM_FIND},
+        {kCtrl, 'A', IDM_SELECT_ALL},
+        {FVIRTKEY | FNOINVERT | FALT, VK_RETURN, IDM_PROPERTIES},
+        {kCtrl, 'S', IDM_SAVE_SELECTED},
+        {kCtrl, VK_ADD, IDM_AUTO_SIZE_COLUMNS},
+        {kCtrl, 'R', IDM_RESTART_SERVICE},
+    };
+    ASSERT_EQ(count, 8);
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(::testing::Message() << "entry " << i);
+        EXPECT_EQ(entries[i].fVirt, expected[i].fVirt);
+        EXPECT_EQ(entries[i].key, expected[i].key);
+        EXPECT_EQ(entries[i].cmd, expected[i].cmd);
+    }
+    DestroyAcceleratorTable(table);
+}
+
+}  // namespace
+}  // namespace zembrin

@@ -1,5 +1,8 @@
 #include "support/language_win.h"
 
+#include "support/file_win.h"
+#include "support/window_util_win.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -39,14 +42,6 @@ std::u16string ToText(std::wstring_view text) {
 
 std::wstring Decimal(long long value) {
     return std::to_wstring(value);
-}
-
-bool FileExists(const std::u16string& path) {
-    return GetFileAttributesW(Wide(path)) != INVALID_FILE_ATTRIBUTES;
-}
-
-void SetRtlStyle(HWND window) {
-    SetWindowLongW(window, GWL_EXSTYLE, GetWindowLongW(window, GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
 }
 
 bool EqualsIgnoringAsciiCase(std::wstring_view a, std::wstring_view b) {
@@ -433,7 +428,7 @@ void LanguageFile::ApplyRtlLayout(HWND window, unsigned flags) const {
     std::vector<HWND> descendants = Descendants(window);
     if (flags & kRtlStyleDescendants) {
         for (HWND child : descendants) {
-            SetRtlStyle(child);
+            SetRtlLayout(child);
         }
     }
     if (flags & kRtlMirrorDescendants) {
@@ -449,7 +444,7 @@ void LanguageFile::ApplyRtlLayout(HWND window, unsigned flags) const {
                          SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }
-    SetRtlStyle(window);
+    SetRtlLayout(window);
 }
 
 bool LanguageFile::Save() {

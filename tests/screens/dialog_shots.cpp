@@ -1,0 +1,150 @@
+// Shows each dialog of the program's resources on the screen and saves what the screen shows
+// of it as dialog_<id>.bmp in the folder given on the command line.
+//
+// Usage: dialog_shots <folder>
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "resource_ids.h"
+
+namespace {
+
+const int kDialogs[] = {IDD_PROPERTIES, IDD_CRASH, IDD_ABOUT, IDD_COLUMNS};
+
+// Fills the column settings list the way the dialog shows it: the column titles, checked.
+void FillColumnList(HWND dialog) {
+    HWND list = GetDlgItem(dialog, IDC_COLUMNS_LIST);
+    ListView_SetExtendedListViewStyle(
+        list, LVS_EX_FULLROWSELECT | LVS_EX_CHECKBOXES | LVS_EX_SUBITEMIMAGES);
+    LVCOLUMNW column{};
+    column.mask = LVCF_WIDTH;
+    column.cx = 200;
+    ListView_InsertColumn(list, 0, &column);
+    for (int id = IDS_COLUMN_SSID; id <= IDS_COLUMN_MAX_SPEED; ++id) {
+        wchar_t title[256] = {};
+        LoadStringW(GetModuleHandleW(nullptr), id, title, 256);
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = id - IDS_COLUMN_SSID;
+        item.pszText = title;
+        int index = ListView_InsertItem(list, &item);
+        ListView_SetCheckState(list, index, id != IDS_COLUMN_COMPANY);
+    }
+    ListView_SetItemState(list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    SetDlgItemInt(dialog, IDC_COLUMNS_WIDTH, 100, FALSE);
+}
+
+INT_PTR CALLBACK ShowProc(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
+    if (message == WM_INITDIALOG && lParam == IDD_COLUMNS) {
+        FillColumnList(dialog);
+    }
+    return FALSE;
+}
+
+void Pump(DWORD milliseconds) {
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < milliseconds) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        Sleep(10);
+    }
+}
+
+// Saves the screen's pixels under the rectangle as a 24-bit bitmap file.
+bool SaveScreen(const RECT& rect, const std::wstring& path) {
+    int width = rect.right - rect.left;
+    int height = rect.bottom - rect.top;
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bool ok = false;
+    if (bitmap && memory) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        ok = BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY) != FALSE;
+        GdiFlush();
+        SelectObject(memory, old);
+    }
+    DWORD stride = ((width * 3 + 3) / 4) * 4;
+    DWORD imageSize = stride * height;
+    if (ok) {
+        BITMAPFILEHEADER file{};
+        file.bfType = 0x4D42;
+        file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+        file.bfSize = file.bfOffBits + imageSize;
+        HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+        DWORD written = 0;
+        ok = out != INVALID_HANDLE_VALUE && WriteFile(out, &file, sizeof file, &written, nullptr) &&
+             WriteFile(out, &info.bmiHeader, sizeof info.bmiHeader, &written, nullptr) &&
+             WriteFile(out, bits, imageSize, &written, nullptr);
+        if (out != INVALID_HANDLE_VALUE) {
+            CloseHandle(out);
+        }
+    }
+    if (bitmap) {
+        DeleteObject(bitmap);
+    }
+    if (memory) {
+        DeleteDC(memory);
+    }
+    ReleaseDC(nullptr, screen);
+    return ok;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 2) {
+        std::fputs("usage: dialog_shots <folder>\n", stderr);
+        return 2;
+    }
+    std::wstring folder = argv[1];
+    for (wchar_t& c : folder) {
+        if (c == L'/') {
+            c = L'\\';
+        }
+    }
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    int failures = 0;
+    for (int id : kDialogs) {
+        HWND dialog = CreateDialogParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), nullptr,
+                                         ShowProc, id);
+        if (!dialog) {
+            std::fprintf(stderr, "dialog %d: cannot be created\n", id);
+            ++failures;
+            continue;
+        }
+        SetWindowPos(dialog, HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+        UpdateWindow(dialog);
+        Pump(400);
+        RECT rect{};
+        GetWindowRect(dialog, &rect);
+        std::wstring path = folder + L"\\dialog_" + std::to_wstring(id) + L".bmp";
+        if (!SaveScreen(rect, path)) {
+            std::fprintf(stderr, "dialog %d: the picture cannot be saved\n", id);
+            ++failures;
+        }
+        DestroyWindow(dialog);
+        Pump(50);
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -2,6 +2,8 @@
 # and a private X display. Source it; do not run it.
 
 ZEMBRIN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# Raise when the prefix set-up changes: older prefixes are then made anew.
+ZEMBRIN_PREFIX_VERSION=2
 
 # Prints the build tree's Wine environment for the commands that follow.
 zembrin_wine_env() {
@@ -16,14 +18,20 @@ zembrin_wine_env() {
 zembrin_make_prefix() {
     local build="$1"
     zembrin_wine_env "$build"
-    [ -f "$WINEPREFIX/.zembrin-ready" ] && return 0
+    if [ "$(cat "$WINEPREFIX/.zembrin-ready" 2>/dev/null)" = "$ZEMBRIN_PREFIX_VERSION" ]; then
+        return 0
+    fi
     echo "wine: creating the prefix of $build (once)"
     rm -rf "$WINEPREFIX"
     mkdir -p "$build"
     wineboot -i </dev/null >/dev/null 2>&1
     wine regedit /S "$ZEMBRIN_ROOT/tools/wine-prefix.reg" </dev/null >/dev/null 2>&1
+    # Chinese face names need a UTF-16LE registry file with a byte-order mark.
+    local subst="$build/font-substitutes.reg"
+    { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$ZEMBRIN_ROOT/tools/wine-fonts.reg.txt"; } >"$subst"
+    wine regedit /S "$subst" </dev/null >/dev/null 2>&1
     wineserver -w
-    touch "$WINEPREFIX/.zembrin-ready"
+    echo "$ZEMBRIN_PREFIX_VERSION" >"$WINEPREFIX/.zembrin-ready"
 }
 
 # Copies the simulated radio (and any other stand-in system DLLs the build left in

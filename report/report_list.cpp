@@ -132,7 +132,11 @@ std::u16string ReportList::GetTitle() const {
     return platform_.text->LoadText(titleId_);
 }
 
-void ReportList::OnRowAdded() {}
+void ReportList::OnRowAdded() {
+    if (rowAddedObserver_ != nullptr) {
+        rowAddedObserver_->RowAdded(RowCount());
+    }
+}
 
 std::u16string ReportList::GetProgressFormat() const {
     return {};

@@ -153,6 +153,16 @@ class RowArray final : public RowArrayBase {
     std::size_t count_ = 0;
 };
 
+// Told by the base OnRowAdded of every row AddRow appended, with the new row count (the list view
+// binding shows the loading progress).
+class RowAddedObserver {
+  public:
+    virtual void RowAdded(std::size_t rowCount) = 0;
+
+  protected:
+    ~RowAddedObserver() = default;
+};
+
 class ReportList {
   public:
     virtual ~ReportList();
@@ -223,8 +233,9 @@ class ReportList {
     virtual int GetRowImage(const ReportRow& row) const;
     // The list's title: the string-table text of the title identifier, empty when it is 0.
     virtual std::u16string GetTitle() const;
-    // Runs after a row was appended (the list view shows loading progress here).
+    // Runs after a row was appended; the base tells the row-added observer.
     virtual void OnRowAdded();
+    void SetRowAddedObserver(RowAddedObserver* observer) { rowAddedObserver_ = observer; }
     // The progress text format ("%d" receives the row count); empty for none.
     virtual std::u16string GetProgressFormat() const;
     // Whether find looks into a column.
@@ -250,6 +261,7 @@ class ReportList {
     std::size_t growthStep_ = kReportListGrowthStep;
     bool reuseFreeSlots_ = true;
     unsigned titleId_ = 0;
+    RowAddedObserver* rowAddedObserver_ = nullptr;
 };
 
 }  // namespace zembrin

@@ -1,0 +1,346 @@
+// The report list bound to a real list view: columns and image lists, keeping the items in step
+// with the rows, visible columns, selection, row colours and the loading progress.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "report/list_view_win.h"
+#include "scan/network_entry.h"
+#include "scan/network_table.h"
+#include "support/text_win.h"
+#include "tests/core/fake_platform.h"
+#include "tests/core/report_view_rows.h"
+#include "tests/win/report_view_window.h"
+
+namespace zembrin {
+namespace {
+
+using view_test::MakeRow;
+using view_test::TextList;
+using win_view_test::ListViewWindow;
+using win_view_test::MessageCounter;
+
+class ListViewTest : public ::testing::Test {
+  protected:
+    ListViewTest() : list(platform.Get()), view(list) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(window.Create());
+        ASSERT_TRUE(view.Attach(window.listView, MakeColumnTable(kNetworkColumns)));
+        ASSERT_TRUE(view.InsertColumns());
+        ASSERT_TRUE(view.CreateImageLists(GetModuleHandleW(nullptr)));
+        view.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP, true);
+        counter.Attach(window.listView);
+    }
+
+    // The texts the item of `row` shows, read from the control; empty when it has no item.
+    std::vector<std::u16string> ItemTexts(std::size_t row) {
+        const int item = win_view_test::ItemOfRow(window.listView, row);
+        if (item < 0) {
+            return {};
+        }
+        std::vector<std::u16string> texts;
+        for (int column = 0; column < kReportColumnCount; ++column) {
+            texts.push_back(win_view_test::ItemText(window.listView, item, column));
+        }
+        return texts;
+    }
+
+    void ExpectItemsMatchRows() {
+        const int count = view.ItemCount();
+        for (int item = 0; item < count; ++item) {
+            const std::optional<std::size_t> row = view.RowAt(item);
+            ASSERT_TRUE(row);
+            const auto& texts = list.Row(*row).Texts;
+            EXPECT_EQ(ItemTexts(*row), std::vector<std::u16string>(texts.begin(), texts.end()))
+                << "row " << *row;
+        }
+    }
+
+    testing::FakePlatform platform;
+    TextList list;
+    ReportListView view;
+    ListViewWindow window;
+    MessageCounter counter;
+};
+
+TEST_F(ListViewTest, ColumnsAndImageLists) {
+    const HWND header = reinterpret_cast<HWND>(SendMessageW(window.listView, LVM_GETHEADER, 0, 0));
+    ASSERT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 17);
+    const std::map<int, std::pair<std::u16string, int>> expected = {
+        {0, {u"SSID", 100}},      {7, {u"密码算法", 110}},  {9, {u"首次发现时间", 110}},
+        {15, {u"公司名称", 140}}, {16, {u"最快速度", 110}},
+    };
+    for (const auto& [column, title] : expected) {
+        wchar_t text[64] = {};
+        LVCOLUMNW record{};
+        record.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+        record.pszText = text;
+        record.cchTextMax = 64;
+        ASSERT_TRUE(SendMessageW(window.listView, LVM_GETCOLUMNW, column,
+                                 reinterpret_cast<LPARAM>(&record)));
+        EXPECT_EQ(ToText(text), title.first);
+        EXPECT_EQ(record.cx, title.second);
+        EXPECT_EQ(record.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_LEFT);
+    }
+    EXPECT_EQ(view.ColumnDefs()[7].Title, u"密码算法");
+
+    // One blank row image, replaced by the network icon; the two sort marks in the header.
+    EXPECT_EQ(reinterpret_cast<HIMAGELIST>(
+                  SendMessageW(window.listView, LVM_GETIMAGELIST, LVSIL_SMALL, 0)),
+              view.RowImages());
+    EXPECT_EQ(ImageList_GetImageCount(view.RowImages()), 1);
+    EXPECT_TRUE(view.SetRowIcon(GetModuleHandleW(nullptr), 102));
+    EXPECT_EQ(ImageList_GetImageCount(view.RowImages()), 1);
+    EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageW(header, HDM_GETIMAGELIST, 0, 0)),
+              view.HeaderImages());
+    EXPECT_EQ(ImageList_GetImageCount(view.HeaderImages()), 2);
+
+    const auto style =
+        static_cast<DWORD>(SendMessageW(window.listView, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+    EXPECT_EQ(style & 0x30u, 0x30u);
+    view.SetExtendedStyle(LVS_EX_GRIDLINES, true);
+    view.SetExtendedStyle(LVS_EX_FULLROWSELECT, false);
+    EXPECT_EQ(SendMessageW(window.listView, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) & 0x31,
+              LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP);
+}
+
+TEST_F(ListViewTest, SyncSetsOnlyWhatChanged) {
+    view.SyncListView();
+    EXPECT_EQ(counter.Total(), 0);
+
+    for (int i = 0; i < 5; ++i) {
+        list.AddRow(MakeRow(std::u16string(1, static_cast<char16_t>(u'a' + i)), i));
+    }
+    list.Row(2).Texts[9].clear();
+    view.SyncListView();
+    ASSERT_EQ(view.ItemCount(), 5);
+    for (int item = 0; item < 5; ++item) {
+        EXPECT_EQ(view.RowAt(item), std::optional<std::size_t>(item));
+    }
+    EXPECT_EQ(counter.Count(LVM_INSERTITEMW), 5);
+    EXPECT_EQ(counter.Count(LVM_SETITEMTEXTW), 5 * 16 - 1);
+    ExpectItemsMatchRows();
+
+    counter.Reset();
+    view.SyncListView();
+    EXPECT_EQ(counter.Count(LVM_SETITEMTEXTW), 0);
+    EXPECT_EQ(counter.Count(LVM_INSERTITEMW), 0);
+
+    // Two texts of two rows change; a third row gets a text differing only in letter case.
+    list.Row(1).Texts[3] = u"three";
+    list.Row(4).Texts[12] = u"-56";
+    list.Row(0).Texts[0] = u"A";
+    counter.Reset();
+    view.SyncListView();
+    EXPECT_EQ(counter.Count(LVM_SETITEMTEXTW), 3);
+    ExpectItemsMatchRows();
+}
+
+TEST_F(ListViewTest, FreeSlotsLoseTheirItemsAndRowsKeepTheirItemsAcrossSorts) {
+    for (int i = 0; i < 6; ++i) {
+        list.AddRow(MakeRow(std::u16string(1, static_cast<char16_t>(u'f' - i)), 10 * i));
+    }
+    view.SyncListView();
+    view.Sort(1, false);  // another column than the saved one: ascending
+    ASSERT_EQ(view.SavedSortKey(), 1u);
+    std::vector<std::size_t> order;
+    for (int item = 0; item < view.ItemCount(); ++item) {
+        order.push_back(*view.RowAt(item));
+    }
+    EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5}));
+    view.Sort(0, false);  // by name ascending: f e d c b a -> rows 5 .. 0
+    order.clear();
+    for (int item = 0; item < view.ItemCount(); ++item) {
+        order.push_back(*view.RowAt(item));
+    }
+    EXPECT_EQ(order, (std::vector<std::size_t>{5, 4, 3, 2, 1, 0}));
+
+    // After the sort the changed text reaches the item of its row.
+    list.Row(4).Texts[6] = u"moved";
+    list.Free(2);
+    counter.Reset();
+    view.SyncListView();
+    EXPECT_EQ(counter.Count(LVM_DELETEITEM), 1);
+    EXPECT_EQ(counter.Count(LVM_SETITEMTEXTW), 1);
+    EXPECT_EQ(win_view_test::ItemOfRow(window.listView, 2), -1);
+    EXPECT_EQ(ItemTexts(4)[6], u"moved");
+    ExpectItemsMatchRows();
+
+    // The slot reused after that sync gets a new item at the end.
+    list.AddRow(MakeRow(u"zz", 99));
+    view.SyncListView();
+    EXPECT_EQ(view.RowAt(view.ItemCount() - 1), std::optional<std::size_t>(2));
+    ExpectItemsMatchRows();
+}
+
+TEST_F(ListViewTest, VisibleColumnsFollowWidthAndDragOrder) {
+    auto visible = [&] {
+        view.ComputeVisibleColumns();
+        return std::vector<int>(view.VisibleColumns().begin(), view.VisibleColumns().end());
+    };
+    std::vector<int> all;
+    for (int column = 0; column < 17; ++column) {
+        all.push_back(column);
+    }
+    EXPECT_EQ(visible(), all);
+
+    SendMessageW(window.listView, LVM_SETCOLUMNWIDTH, 3, 0);
+    std::vector<int> expected = all;
+    expected.erase(expected.begin() + 3);
+    EXPECT_EQ(visible(), expected);
+
+    // A header drag reorders the columns; nothing is told, the next read sees it.
+    std::array<int, 17> order{};
+    for (int i = 0; i < 17; ++i) {
+        order[static_cast<std::size_t>(i)] = 16 - i;
+    }
+    ASSERT_TRUE(SendMessageW(window.listView, LVM_SETCOLUMNORDERARRAY, 17,
+                             reinterpret_cast<LPARAM>(order.data())));
+    expected = std::vector<int>(all.rbegin(), all.rend());
+    expected.erase(expected.begin() + 13);  // column 3 stays hidden
+    EXPECT_EQ(visible(), expected);
+
+    // A control that reports one position for two columns: both show, the lower id first.
+    SendMessageW(window.listView, LVM_SETCOLUMNORDERARRAY, 17,
+                 reinterpret_cast<LPARAM>(all.data()));
+    SendMessageW(window.listView, LVM_SETCOLUMNWIDTH, 3, 50);
+    counter.ReportOrder(9, 2);  // column 9 claims position 2
+    expected = {0, 1, 2, 9, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16};
+    EXPECT_EQ(visible(), expected);
+}
+
+TEST_F(ListViewTest, AutoSizeKeepsHiddenColumnsHidden) {
+    list.AddRow(MakeRow(u"a rather long network name for the first column", 1));
+    view.SyncListView();
+    SendMessageW(window.listView, LVM_SETCOLUMNWIDTH, 0, 5);
+    SendMessageW(window.listView, LVM_SETCOLUMNWIDTH, 4, 0);
+    view.AutoSizeColumns();
+    EXPECT_GT(SendMessageW(window.listView, LVM_GETCOLUMNWIDTH, 0, 0), 100);
+    EXPECT_EQ(SendMessageW(window.listView, LVM_GETCOLUMNWIDTH, 4, 0), 0);
+}
+
+TEST_F(ListViewTest, SelectionAndCheckBoxMode) {
+    view.SelectAll();
+    EXPECT_EQ(view.SelectedCount(true), 0);
+    view.SelectNone();
+    EXPECT_EQ(view.SelectedCount(false), 0);
+
+    for (int i = 0; i < 4; ++i) {
+        list.AddRow(MakeRow(std::u16string(1, static_cast<char16_t>(u'a' + i)), i));
+    }
+    view.SyncListView();
+    view.SelectAll();
+    EXPECT_EQ(view.SelectedCount(false), 4);
+    EXPECT_TRUE(view.IsItemMarked(2));
+    view.SelectNone();
+    EXPECT_EQ(view.SelectedCount(false), 0);
+    EXPECT_FALSE(view.IsItemMarked(2));
+    view.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(view.SelectedCount(false), 1);
+    EXPECT_TRUE(view.IsItemMarked(1));
+
+    // Check boxes mark rows apart from the selection.
+    view.SetCheckBoxMode(true);
+    EXPECT_TRUE(SendMessageW(window.listView, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) &
+                LVS_EX_CHECKBOXES);
+    view.SelectNone();
+    EXPECT_EQ(view.SelectedCount(false), 0);
+    EXPECT_EQ(view.SelectedCount(true), 1);  // the plain count is still the selection
+    view.ToggleCheck(3);
+    EXPECT_TRUE(view.IsItemMarked(3));
+    EXPECT_EQ(view.SelectedCount(false), 1);
+    view.ToggleCheck(3);
+    EXPECT_FALSE(view.IsItemMarked(3));
+    view.SelectAll();
+    EXPECT_EQ(view.SelectedCount(false), 4);
+    EXPECT_EQ(view.SelectedCount(true), 1);
+}
+
+TEST_F(ListViewTest, ProgressEveryFiftyAppendedRows) {
+    const HWND status = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD, 0, 0, 0, 0,
+                                        window.parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(status, nullptr);
+    auto statusText = [&] {
+        wchar_t text[300] = {};
+        SendMessageW(status, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
+        return ToText(text);
+    };
+    list.ProgressFormat = u"载入中... %d";
+    for (int i = 0; i < 60; ++i) {
+        list.AddRow(MakeRow(u"x", i));  // no status bar yet
+    }
+    EXPECT_EQ(statusText(), u"");
+    view.SetStatusBar(status);
+    for (int i = 0; i < 39; ++i) {
+        list.AddRow(MakeRow(u"x", i));
+    }
+    EXPECT_EQ(statusText(), u"");
+    list.AddRow(MakeRow(u"x", 99));
+    EXPECT_EQ(statusText(), u"载入中... 100");
+    list.ProgressFormat.clear();
+    for (int i = 0; i < 50; ++i) {
+        list.AddRow(MakeRow(u"x", i));
+    }
+    EXPECT_EQ(statusText(), u"载入中... 100");
+}
+
+// The best open network's row is drawn in its own colours while the mark is on.
+TEST(ListViewDrawTest, BestRowColours) {
+    testing::FakePlatform platform;
+    NetworkTable table(platform.Get());
+    ReportListView view(table);
+    ListViewWindow window;
+    ASSERT_TRUE(window.Create(&view));
+    ASSERT_TRUE(view.Attach(window.listView, MakeColumnTable(kNetworkColumns)));
+    ASSERT_TRUE(view.InsertColumns());
+    NetworkEntry plain;
+    plain.Ssid.Assign(u"plain");
+    NetworkEntry best;
+    best.Ssid.Assign(u"best");
+    best.MacAddress[5] = 1;
+    best.IsBest = 1;
+    table.AddRow(plain);
+    table.AddRow(best);
+    view.SyncListView();
+    SendMessageW(window.listView, LVM_SETCOLUMNWIDTH, 5, 0);
+
+    // Through the notification record, stage by stage.
+    NMLVCUSTOMDRAW draw{};
+    draw.nmcd.dwDrawStage = CDDS_PREPAINT;
+    EXPECT_EQ(view.OnCustomDraw(draw), CDRF_NOTIFYITEMDRAW);
+    EXPECT_EQ(view.VisibleColumns().size(), 16u);
+    draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+    EXPECT_EQ(view.OnCustomDraw(draw), CDRF_NOTIFYSUBITEMDRAW);
+    draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
+    for (const bool mark : {true, false}) {
+        table.SetMarkBestNetwork(mark);
+        for (const LPARAM row : {0, 1, 7}) {
+            draw.nmcd.lItemlParam = row;
+            draw.clrText = RGB(1, 2, 3);
+            draw.clrTextBk = RGB(4, 5, 6);
+            EXPECT_EQ(view.OnCustomDraw(draw), CDRF_NEWFONT);
+            const bool coloured = mark && row == 1;
+            EXPECT_EQ(draw.clrText, coloured ? RGB(0, 0, 0) : RGB(1, 2, 3));
+            EXPECT_EQ(draw.clrTextBk, coloured ? RGB(232, 255, 232) : RGB(4, 5, 6));
+        }
+    }
+    draw.nmcd.dwDrawStage = CDDS_POSTPAINT;
+    EXPECT_EQ(view.OnCustomDraw(draw), CDRF_DODEFAULT);
+
+    // And as the control paints: the best row's cells get the background.
+    table.SetMarkBestNetwork(true);
+    const int bestItem = win_view_test::ItemOfRow(window.listView, 1);
+    const int plainItem = win_view_test::ItemOfRow(window.listView, 0);
+    EXPECT_EQ(win_view_test::PaintedCellColour(window.listView, bestItem, 3), RGB(232, 255, 232));
+    EXPECT_NE(win_view_test::PaintedCellColour(window.listView, plainItem, 3), RGB(232, 255, 232));
+}
+
+}  // namespace
+}  // namespace zembrin

@@ -11,20 +11,28 @@
 
 namespace zembrin::test {
 
-// The child's exit code, or nothing when it could not be started or did not end within a minute
-// (it is then terminated). The case is named "Suite.DISABLED_Case".
-inline std::optional<DWORD> RunChildCase(const std::wstring& caseName) {
+// The full path of this test program.
+inline std::wstring OwnPath() {
     wchar_t exe[MAX_PATH]{};
-    if (!GetModuleFileNameW(nullptr, exe, MAX_PATH)) {
+    const DWORD length = GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? std::wstring(exe, length) : std::wstring();
+}
+
+// The child's exit code, or nothing when it could not be started or did not end within a minute
+// (it is then terminated). The case is named "Suite.DISABLED_Case"; exe is this test program or
+// a copy of it.
+inline std::optional<DWORD> RunChildCase(const std::wstring& caseName,
+                                         const std::wstring& exe = OwnPath()) {
+    if (exe.empty()) {
         return std::nullopt;
     }
-    std::wstring commandLine = L"\"" + std::wstring(exe) +
-                               L"\" --gtest_also_run_disabled_tests --gtest_filter=" + caseName;
+    std::wstring commandLine =
+        L"\"" + exe + L"\" --gtest_also_run_disabled_tests --gtest_filter=" + caseName;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(exe, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process)) {
+    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process)) {
         return std::nullopt;
     }
     CloseHandle(process.hThread);

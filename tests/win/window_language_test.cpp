@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "app/about_win.h"
+#include "app/window_base_win.h"
+#include "resources/resource_ids.h"
+#include "support/language_win.h"
+#include "support/text_win.h"
+#include "tests/win/crash_child_test.h"
+#include "tests/win/window_test_support.h"
+
+// The thunks reach the program's own language layer, whose file is named after the running
+// executable. So the cases run in a copy of this test program with a name of its own, beside
+// its own language file, and no other test sees that file.
+
+namespace zembrin {
+namespace {
+
+std::wstring TextOf(HWND window) {
+    wchar_t text[256]{};
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
+bool MirroredStyle(HWND window) {
+    return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
+}
+
+TEST(DialogLanguageChild, DISABLED_DialogsOpenTranslatedAndRightToLeft) {
+    ASSERT_TRUE(LoadLanguageFile());
+    ASSERT_TRUE(LanguageIsRtl());
+
+    // A dialog of the base classes: translated from its own section, then laid out right to left.
+    FormDialog form(IDD_PROPERTIES);
+    test::DialogDriver formDriver({[](HWND dialog) {
+        EXPECT_EQ(TextOf(dialog), L"Translated properties");
+        EXPECT_EQ(TextOf(GetDlgItem(dialog, IDOK)), L"Fine");
+        EXPECT_TRUE(MirroredStyle(dialog));
+        EXPECT_TRUE(MirroredStyle(GetDlgItem(dialog, IDOK)));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+    }});
+    EXPECT_TRUE(form.DoModal(nullptr));
+    EXPECT_TRUE(formDriver.Done());
+
+    // The About command: the About section and the program's translator.
+    test::DialogDriver aboutDriver({[](HWND dialog) {
+        EXPECT_EQ(TextOf(dialog), L"Zembrin");
+        EXPECT_EQ(TextOf(GetDlgItem(dialog, IDC_ABOUT_TRANSLATION_LABEL)), L"Translation");
+        EXPECT_EQ(TextOf(GetDlgItem(dialog, IDC_ABOUT_TRANSLATOR)), L"Li Translator");
+        EXPECT_TRUE(MirroredStyle(dialog));
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+    }});
+    ShowAboutBox(nullptr);
+    EXPECT_TRUE(aboutDriver.Done());
+    test::EndChild();
+}
+
+TEST(DialogLanguage, ThunkTranslatesEachDialogFromItsOwnSection) {
+    const std::wstring folder = L"" ZEMBRIN_TEST_OUT;
+    const std::wstring exe = folder + L"/window_language_child.exe";
+    const std::wstring language = folder + L"/window_language_child_lng.ini";
+    ASSERT_TRUE(CopyFileW(test::OwnPath().c_str(), exe.c_str(), FALSE));
+    DeleteFileW(language.c_str());
+    const wchar_t* file = language.c_str();
+    WritePrivateProfileStringW(L"general", L"rtl", L"1", file);
+    WritePrivateProfileStringW(L"general", L"TranslatorName", L"Li Translator", file);
+    WritePrivateProfileStringW(L"dialog_105", L"caption", L"Translated properties", file);
+    WritePrivateProfileStringW(L"dialog_105", L"1", L"Fine", file);
+    WritePrivateProfileStringW(L"dialog_112", L"1005", L"Translation", file);
+
+    const std::optional<DWORD> code = test::RunChildCase(
+        L"DialogLanguageChild.DISABLED_DialogsOpenTranslatedAndRightToLeft", exe);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, test::kChildSurvived);
+    DeleteFileW(language.c_str());
+    DeleteFileW(exe.c_str());
+}
+
+}  // namespace
+}  // namespace zembrin

@@ -9,6 +9,15 @@
 // puts back the saved registers and jumps to the resume point inside the guarded call, which
 // unlinks the record and returns "faulted". This is what a compiler's __except does; the
 // compiler we build with has none, so the frame is written by hand.
+//
+// A stack overflow leaves too little stack for the snapshot and the unwinding: they run on a
+// spare stack, and afterwards the stack gets a guard page again so that the next overflow is
+// reported too.
+//
+// Not taken here: faults on other threads (each thread has its own chain), faults that a frame
+// nearer the fault handles itself, faults while no guarded call runs (in callbacks the message
+// loop calls directly, such as timer procedures and hooks), and faults of the handler itself.
+// The frames that are abandoned run no C++ destructors: what they held stays held.
 #include "support/exception_guard_win.h"
 
 #include <cstddef>

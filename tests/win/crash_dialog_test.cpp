@@ -252,11 +252,14 @@ void WriteMarker(void*) {
     }
 }
 
-void FaultInAWindow() {
+// Sends a test window a message whose handler faults; true when the window could be made.
+bool FaultInAWindow() {
     WindowLog log;
     RecordingWindow window(log);
     HWND handle = CreateTestWindow(&window);
-    ASSERT_NE(handle, nullptr);
+    if (!test::ChildCheck(handle != nullptr, "window created")) {
+        return false;
+    }
     window.before = [](UINT message) {
         if (message == WM_APP) {
             zembrin_test_fault_with_registers(nullptr);
@@ -264,31 +267,35 @@ void FaultInAWindow() {
     };
     SendMessageW(handle, WM_APP, 0, 0);
     DestroyWindow(handle);
+    return true;
 }
 
-TEST(CrashTerminateChild, DISABLED_TerminateChoiceEndsTheProcess) {
+DWORD TerminateChoice() {
     ScopedCrashRunner crash;
     crash.answer = kCrashTerminate;
     SetTerminationHook(WriteMarker, nullptr);
     FaultInAWindow();
-    test::EndChild();  // not reached when the choice ends the process
+    return test::kChildSurvived;  // not reached when the choice ends the process
 }
+ZEMBRIN_CHILD_CASE(TerminateChoice, TerminateChoice);
 
-TEST(CrashTerminateChild, DISABLED_EscInTheRealDialogEndsTheProcess) {
+DWORD EscInTheRealDialog() {
     test::DialogDriver driver({[](HWND dialog) { PostKey(dialog, VK_ESCAPE); }});
-    ASSERT_TRUE(driver.Started());
+    test::ChildCheck(driver.Started(), "driver started");
     FaultInAWindow();
-    test::EndChild();
+    return test::ChildResult();
 }
+ZEMBRIN_CHILD_CASE(EscInTheRealDialog, EscInTheRealDialog);
 
-TEST(CrashTerminateChild, DISABLED_ContinueKeepsTheProcess) {
+DWORD ContinueChoice() {
     ScopedCrashRunner crash;
     crash.answer = kCrashContinue;
     SetTerminationHook(WriteMarker, nullptr);
     FaultInAWindow();
-    EXPECT_EQ(crash.reports.size(), 1u);
-    test::EndChild();
+    test::ChildCheck(crash.reports.size() == 1, "one report");
+    return test::ChildResult();
 }
+ZEMBRIN_CHILD_CASE(ContinueChoice, ContinueChoice);
 
 TEST(CrashTerminate, TerminateEndsWithExitCode1AfterTheHookContinueDoesNot) {
     struct Case {
@@ -297,9 +304,9 @@ TEST(CrashTerminate, TerminateEndsWithExitCode1AfterTheHookContinueDoesNot) {
         bool hookRan;
     };
     const Case cases[] = {
-        {L"CrashTerminateChild.DISABLED_TerminateChoiceEndsTheProcess", 1, true},
-        {L"CrashTerminateChild.DISABLED_EscInTheRealDialogEndsTheProcess", 1, false},
-        {L"CrashTerminateChild.DISABLED_ContinueKeepsTheProcess", test::kChildSurvived, false},
+        {L"TerminateChoice", 1, true},
+        {L"EscInTheRealDialog", 1, false},
+        {L"ContinueChoice", test::kChildSurvived, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(test::Narrow(AsText(c.name)));

@@ -220,17 +220,19 @@ __attribute__((noinline)) int Recurse(int depth) {
     return Recurse(depth + 1) + pad[0];
 }
 
-TEST(CrashGuardChild, DISABLED_StackOverflowIsTakenTwice) {
+DWORD StackOverflowIsTakenTwice() {
     for (int round = 0; round < 2; ++round) {
         auto call = [] { Recurse(0); };
         FaultSnapshot snapshot;
-        ASSERT_FALSE(RunGuardedCall(call, snapshot)) << "round " << round;
-        EXPECT_EQ(snapshot.record.ExceptionCode, static_cast<DWORD>(EXCEPTION_STACK_OVERFLOW));
+        test::ChildCheck(!RunGuardedCall(call, snapshot), "overflow taken");
+        test::ChildCheck(snapshot.record.ExceptionCode == EXCEPTION_STACK_OVERFLOW,
+                         "reported as a stack overflow");
     }
-    test::EndChild();
+    return test::ChildResult();
 }
+ZEMBRIN_CHILD_CASE(StackOverflowIsTakenTwice, StackOverflowIsTakenTwice);
 
-TEST(CrashGuardChild, DISABLED_FaultOutsideAnyGuardEndsTheProcess) {
+DWORD FaultOutsideAnyGuard() {
     test::QuietUnhandledFaults();
     auto returns = [] {};
     auto faults = [] { WriteNull(); };
@@ -238,14 +240,16 @@ TEST(CrashGuardChild, DISABLED_FaultOutsideAnyGuardEndsTheProcess) {
     RunGuardedCall(returns, snapshot);
     RunGuardedCall(faults, snapshot);
     WriteNull();
+    return test::kChildSurvived;
 }
+ZEMBRIN_CHILD_CASE(FaultOutsideAnyGuard, FaultOutsideAnyGuard);
 
 DWORD WINAPI FaultingThread(void*) {
     WriteNull();
     return 0;
 }
 
-TEST(CrashGuardChild, DISABLED_FaultOnAnotherThreadEndsTheProcess) {
+DWORD FaultOnAnotherThread() {
     test::QuietUnhandledFaults();
     auto call = [] {
         HANDLE thread = CreateThread(nullptr, 0, FaultingThread, nullptr, 0, nullptr);
@@ -254,19 +258,19 @@ TEST(CrashGuardChild, DISABLED_FaultOnAnotherThreadEndsTheProcess) {
     };
     FaultSnapshot snapshot;
     RunGuardedCall(call, snapshot);
+    return test::kChildSurvived;
 }
+ZEMBRIN_CHILD_CASE(FaultOnAnotherThread, FaultOnAnotherThread);
 
-TEST(CrashGuard, FaultsTheGuardMustNotSwallowEndTheProcess) {
+TEST(CrashGuard, StackOverflowIsTakenButOtherFaultsEndTheProcess) {
     struct ChildCase {
         const wchar_t* name;
         DWORD exitCode;
     };
     const ChildCase cases[] = {
-        {L"CrashGuardChild.DISABLED_StackOverflowIsTakenTwice", test::kChildSurvived},
-        {L"CrashGuardChild.DISABLED_FaultOutsideAnyGuardEndsTheProcess",
-         EXCEPTION_ACCESS_VIOLATION},
-        {L"CrashGuardChild.DISABLED_FaultOnAnotherThreadEndsTheProcess",
-         EXCEPTION_ACCESS_VIOLATION},
+        {L"StackOverflowIsTakenTwice", test::kChildSurvived},
+        {L"FaultOutsideAnyGuard", EXCEPTION_ACCESS_VIOLATION},
+        {L"FaultOnAnotherThread", EXCEPTION_ACCESS_VIOLATION},
     };
     for (const ChildCase& child : cases) {
         const std::optional<DWORD> code = test::RunChildCase(child.name);

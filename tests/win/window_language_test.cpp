@@ -29,40 +29,53 @@ bool MirroredStyle(HWND window) {
     return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) != 0;
 }
 
-TEST(DialogLanguageChild, DISABLED_DialogsOpenTranslatedAndRightToLeft) {
-    ASSERT_TRUE(LoadLanguageFile());
-    ASSERT_TRUE(LanguageIsRtl());
+DWORD DialogsOpenTranslatedAndRightToLeft() {
+    using test::ChildCheck;
+    if (!ChildCheck(LoadLanguageFile(), "language file loaded") ||
+        !ChildCheck(LanguageIsRtl(), "right to left")) {
+        return test::ChildResult();
+    }
 
     // A dialog of the base classes: translated from its own section, then laid out right to left.
     FormDialog form(IDD_PROPERTIES);
     test::DialogDriver formDriver({[](HWND dialog) {
-        EXPECT_EQ(TextOf(dialog), L"Translated properties");
-        EXPECT_EQ(TextOf(GetDlgItem(dialog, IDOK)), L"Fine");
-        EXPECT_TRUE(MirroredStyle(dialog));
-        EXPECT_TRUE(MirroredStyle(GetDlgItem(dialog, IDOK)));
+        ChildCheck(TextOf(dialog) == L"Translated properties", "properties caption");
+        ChildCheck(TextOf(GetDlgItem(dialog, IDOK)) == L"Fine", "OK button text");
+        ChildCheck(MirroredStyle(dialog), "dialog right to left");
+        ChildCheck(MirroredStyle(GetDlgItem(dialog, IDOK)), "control right to left");
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
     }});
-    EXPECT_TRUE(form.DoModal(nullptr));
-    EXPECT_TRUE(formDriver.Done());
+    ChildCheck(form.DoModal(nullptr), "properties ended with OK");
+    ChildCheck(formDriver.Done(), "properties driven");
 
     // The About command: the About section and the program's translator.
     test::DialogDriver aboutDriver({[](HWND dialog) {
-        EXPECT_EQ(TextOf(dialog), L"Zembrin");
-        EXPECT_EQ(TextOf(GetDlgItem(dialog, IDC_ABOUT_TRANSLATION_LABEL)), L"Translation");
-        EXPECT_EQ(TextOf(GetDlgItem(dialog, IDC_ABOUT_TRANSLATOR)), L"Li Translator");
-        EXPECT_TRUE(MirroredStyle(dialog));
+        ChildCheck(TextOf(dialog) == L"Zembrin", "About title");
+        ChildCheck(TextOf(GetDlgItem(dialog, IDC_ABOUT_TRANSLATION_LABEL)) == L"Translation",
+                   "translation label");
+        ChildCheck(TextOf(GetDlgItem(dialog, IDC_ABOUT_TRANSLATOR)) == L"Li Translator",
+                   "translator");
+        ChildCheck(MirroredStyle(dialog), "About right to left");
         SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
     }});
     ShowAboutBox(nullptr);
-    EXPECT_TRUE(aboutDriver.Done());
-    test::EndChild();
+    ChildCheck(aboutDriver.Done(), "About driven");
+    return test::ChildResult();
 }
+ZEMBRIN_CHILD_CASE(DialogsOpenTranslatedAndRightToLeft, DialogsOpenTranslatedAndRightToLeft);
 
 TEST(DialogLanguage, ThunkTranslatesEachDialogFromItsOwnSection) {
     const std::wstring folder = L"" ZEMBRIN_TEST_OUT;
     const std::wstring exe = folder + L"/window_language_child.exe";
     const std::wstring language = folder + L"/window_language_child_lng.ini";
-    ASSERT_TRUE(CopyFileW(test::OwnPath().c_str(), exe.c_str(), FALSE));
+    // A second name for this program's file is quicker than a copy of a large test program. The
+    // system keeps a name of a running program's file, so one left by an earlier run that
+    // cannot be removed is a name of this very program, and serves as it is.
+    DeleteFileW(exe.c_str());
+    if (GetFileAttributesW(exe.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        !CreateHardLinkW(exe.c_str(), test::OwnPath().c_str(), nullptr)) {
+        ASSERT_TRUE(CopyFileW(test::OwnPath().c_str(), exe.c_str(), FALSE));
+    }
     DeleteFileW(language.c_str());
     const wchar_t* file = language.c_str();
     WritePrivateProfileStringW(L"general", L"rtl", L"1", file);
@@ -71,8 +84,8 @@ TEST(DialogLanguage, ThunkTranslatesEachDialogFromItsOwnSection) {
     WritePrivateProfileStringW(L"dialog_105", L"1", L"Fine", file);
     WritePrivateProfileStringW(L"dialog_112", L"1005", L"Translation", file);
 
-    const std::optional<DWORD> code = test::RunChildCase(
-        L"DialogLanguageChild.DISABLED_DialogsOpenTranslatedAndRightToLeft", exe);
+    const std::optional<DWORD> code =
+        test::RunChildCase(L"DialogsOpenTranslatedAndRightToLeft", exe);
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, test::kChildSurvived);
     DeleteFileW(language.c_str());

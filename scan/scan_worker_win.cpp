@@ -248,6 +248,8 @@ bool RunWlanCycle(ScanShared& shared, unsigned generation) {
             snapshot.WzcList = block->data;
             snapshot.WzcListLength = block->length;
         }
+        // The answers of the list calls are known now: the window shows them with this delivery.
+        shared.PublishStatus(status);
         shared.Deliver(snapshot);
 
         if (auto borrow = client.Use(generation)) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "scenario.h"
@@ -114,6 +117,35 @@ TEST(SimRadioScenario, ErrorsNameTheirLine) {
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.text << " gave " << error;
         EXPECT_TRUE(scenario.interfaces.empty());
     }
+}
+
+TEST(SimRadioScenario, DemoPlaysWithChurnOnBothBands) {
+    std::ifstream file(SIMRADIO_DEMO, std::ios::binary);
+    ASSERT_TRUE(file) << SIMRADIO_DEMO;
+    std::stringstream text;
+    text << file.rdbuf();
+    const Scenario s = MustParse(text.str());
+    EXPECT_GE(s.accessPoints.size(), 25u);
+    std::set<std::string> heard[13];
+    bool fiveGhz = false;
+    bool twoGhz = false;
+    for (std::uint32_t cycle = 1; cycle <= 12; ++cycle) {
+        for (const InterfaceDef* def : InterfacesIn(s, cycle)) {
+            for (const Heard& h : HeardBy(s, def->number, cycle)) {
+                heard[cycle].insert(h.ap->ssid);
+                (h.frequency > 3000000 ? fiveGhz : twoGhz) = true;
+            }
+        }
+    }
+    EXPECT_TRUE(fiveGhz);
+    EXPECT_TRUE(twoGhz);
+    // Networks appear and disappear between cycles.
+    int changes = 0;
+    for (std::uint32_t cycle = 2; cycle <= 12; ++cycle) {
+        changes += heard[cycle] != heard[cycle - 1];
+    }
+    EXPECT_GE(changes, 5);
+    EXPECT_EQ(InterfacesIn(s, 13).size(), InterfacesIn(s, 1).size());  // the loop
 }
 
 }  // namespace

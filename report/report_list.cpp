@@ -60,13 +60,10 @@ std::optional<std::size_t> ReportList::AddRow(const ReportRow& record) {
         return std::nullopt;
     }
     if (reuseFreeSlots_) {
-        const std::size_t count = rows_->Count();
-        for (std::size_t index = 0; index < count; ++index) {
-            if (rows_->At(index).IsFree()) {
-                rows_->Assign(index, record);
-                OnRowStored(index);
-                return index;
-            }
+        if (const std::optional<std::size_t> index = rows_->FirstFree()) {
+            rows_->Assign(*index, record);
+            OnRowStored(*index);
+            return index;
         }
     }
     const std::size_t index = rows_->Count();

@@ -79,9 +79,8 @@ class ReportRow {
     ReportRow& operator=(const ReportRow&) = default;
 };
 
-// The storage of one row type: a block of rows grown by the common growth rule (GrownCapacity),
-// and the number in use. Rows keep their index for the life of the array; growing moves them into
-// a new block.
+// The storage of one row type: a block of rows grown by the common growth rule (GrownCapacity).
+// Rows keep their index for the life of the array; growing moves them into a new block.
 class RowArrayBase {
   public:
     virtual ~RowArrayBase() = default;
@@ -93,6 +92,8 @@ class RowArrayBase {
     virtual const ReportRow& At(std::size_t index) const = 0;
     // True when `record` is of this array's row type.
     virtual bool Holds(const ReportRow& record) const = 0;
+    // The first free slot in storage order.
+    virtual std::optional<std::size_t> FirstFree() const = 0;
     // Copies `record` over the row at `index` (the row's ImageIndex is kept).
     virtual void Assign(std::size_t index, const ReportRow& record) = 0;
     // Appends a copy of `record`, growing by `step` rows when full; null when there was no
@@ -107,12 +108,21 @@ class RowArray final : public RowArrayBase {
     static_assert(std::is_base_of_v<ReportRow, Row>, "rows derive from ReportRow");
 
   public:
-    std::size_t Count() const override { return count_; }
-    std::size_t Capacity() const override { return block_.size(); }
+    std::size_t Count() const override { return block_.size(); }
+    std::size_t Capacity() const override { return block_.capacity(); }
     std::size_t RowSize() const override { return sizeof(Row); }
     Row& At(std::size_t index) override { return block_[index]; }
     const Row& At(std::size_t index) const override { return block_[index]; }
     bool Holds(const ReportRow& record) const override { return typeid(record) == typeid(Row); }
+
+    std::optional<std::size_t> FirstFree() const override {
+        for (std::size_t index = 0; index < block_.size(); ++index) {
+            if (block_[index].IsFree()) {
+                return index;
+            }
+        }
+        return std::nullopt;
+    }
 
     void Assign(std::size_t index, const ReportRow& record) override {
         Row& row = block_[index];
@@ -122,35 +132,29 @@ class RowArray final : public RowArrayBase {
     }
 
     ReportRow* Append(const ReportRow& record, std::size_t step) override {
-        const std::optional<std::size_t> capacity = GrownCapacity(block_.size(), step, count_);
-        if (!capacity) {
+        try {
+            if (block_.size() == block_.capacity()) {
+                const std::optional<std::size_t> capacity =
+                    GrownCapacity(block_.capacity(), step, block_.size());
+                if (!capacity || *capacity > block_.max_size()) {
+                    return nullptr;
+                }
+                // A block of exactly that capacity; the rows move into it.
+                block_.reserve(*capacity);
+            }
+            block_.push_back(static_cast<const Row&>(record));
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        } catch (const std::length_error&) {
             return nullptr;
         }
-        if (*capacity != block_.size()) {
-            try {
-                std::vector<Row> grown(*capacity);
-                std::move(block_.begin(), block_.begin() + count_, grown.begin());
-                block_.swap(grown);
-            } catch (const std::bad_alloc&) {
-                return nullptr;
-            } catch (const std::length_error&) {
-                return nullptr;
-            }
-        }
-        Row& row = block_[count_];
-        row = static_cast<const Row&>(record);
-        ++count_;
-        return &row;
+        return &block_.back();
     }
 
-    void Release() override {
-        std::vector<Row>().swap(block_);
-        count_ = 0;
-    }
+    void Release() override { std::vector<Row>().swap(block_); }
 
   private:
-    std::vector<Row> block_;  // size() is the capacity; the first count_ rows are in use
-    std::size_t count_ = 0;
+    std::vector<Row> block_;  // capacity() is the row capacity, size() the row count
 };
 
 // Told by the base OnRowAdded of every row AddRow appended, with the new row count (the list view

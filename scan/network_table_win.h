@@ -18,12 +18,14 @@ struct SnapshotRecords {
     bool HasBssList = false;
     std::vector<BssRecord> Bss;
 };
+// May throw std::bad_alloc.
 SnapshotRecords CopySnapshotRecords(const ScanSnapshot& snapshot);
 
 // Merges one interface's snapshot into the table (SetSnapshotLists and MergeSnapshot); the
 // table's NewEntryCount() then tells how many rows were added. The snapshot's lists are read only
-// during the call. A WZC block is read within its WzcListLength bytes.
-void MergeScanSnapshot(NetworkTable& table, const ScanSnapshot& snapshot);
+// during the call; a WZC block only within its WzcListLength bytes. False when there was no
+// memory for the merge (the rows then hold whatever part of it was done).
+bool MergeScanSnapshot(NetworkTable& table, const ScanSnapshot& snapshot);
 
 // The vendor list's path: the executable's folder followed by "\oui.txt"; empty when the folder
 // is so long that the path would reach 260 characters.

@@ -117,7 +117,7 @@ TEST(ColumnTextTest, EveryColumnAsTheListShowsIt) {
     };
 
     FakePlatform platform;
-    platform.locale.DecimalSeparator = u",";  // the frequency passes through the locale
+    platform.locale.DecimalSeparator = std::u16string(1, u',');  // the frequency passes the locale
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.name);
         NetworkEntry entry;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "support/hex.h"
 #include "support/system_win.h"
@@ -152,23 +154,50 @@ std::u16string GuidText(const GUID& guid) {
     return FormatGuidText(value);
 }
 
+// Releases memory of the WZC service.
+struct LocalFreer {
+    void operator()(void* memory) const { LocalFree(memory); }
+};
+
+// A located WZC BSSID list block, released with LocalFree when its owner lets it go.
+class WzcBlock {
+  public:
+    WzcBlock() = default;
+    explicit WzcBlock(const WzcBssidBlock& block) : block_(block) {}
+    WzcBlock(WzcBlock&& other) noexcept : block_(std::exchange(other.block_, {})) {}
+    WzcBlock& operator=(WzcBlock&& other) noexcept {
+        if (this != &other) {
+            Release();
+            block_ = std::exchange(other.block_, {});
+        }
+        return *this;
+    }
+    ~WzcBlock() { Release(); }
+    const std::uint8_t* Data() const { return block_.data; }
+    std::uint32_t Length() const { return block_.data ? block_.length : 0; }
+
+  private:
+    void Release() {
+        if (block_.data != nullptr) {
+            LocalFree(reinterpret_cast<HLOCAL>(const_cast<std::uint8_t*>(block_.data)));
+            block_ = {};
+        }
+    }
+    WzcBssidBlock block_;
+};
+
 // Queries one interface through WZC with the worker's record and flags; the located block, or
 // none when the query fails or no candidate qualifies.
-std::optional<WzcBssidBlock> QueryWzcBlock(WzcApiTable& wzc,
-                                           WzcInterfaceRecord& record,
-                                           DWORD& flags,
-                                           const wchar_t* guidText) {
+WzcBlock QueryWzcBlock(WzcApiTable& wzc,
+                       WzcInterfaceRecord& record,
+                       DWORD& flags,
+                       const wchar_t* guidText) {
     record.Prepare(guidText);
     if (wzc.QueryInterface(&record, &flags) != ERROR_SUCCESS) {
-        return std::nullopt;
+        return WzcBlock();
     }
-    return FindBssidList(record);
-}
-
-void FreeWzcBlock(const std::optional<WzcBssidBlock>& block) {
-    if (block && block->data != nullptr) {
-        LocalFree(reinterpret_cast<HLOCAL>(const_cast<std::uint8_t*>(block->data)));
-    }
+    const std::optional<WzcBssidBlock> located = FindBssidList(record);
+    return located ? WzcBlock(*located) : WzcBlock();
 }
 
 // The route for systems without a WLAN client: every WZC interface in turn.
@@ -176,27 +205,21 @@ bool RunWzcCycle(ScanShared& shared) {
     WzcApiTable& wzc = shared.Wzc();
     WzcKeyTable keys;
     wzc.EnumInterfaces(&keys);
-    bool delivered = false;
-    if (keys.count > 0 && keys.keys != nullptr) {
-        delivered = true;
-        WzcInterfaceRecord record;
-        DWORD flags = 0;
-        for (DWORD i = 0; i < keys.count; ++i) {
-            const std::optional<WzcBssidBlock> block =
-                QueryWzcBlock(wzc, record, flags, keys.keys[i]);
-            ScanSnapshot snapshot;
-            if (block) {
-                snapshot.WzcList = block->data;
-                snapshot.WzcListLength = block->length;
-            }
-            shared.Deliver(snapshot);
-            FreeWzcBlock(block);
-        }
+    // The key array is the caller's, released with LocalFree after the last interface.
+    const std::unique_ptr<wchar_t*, LocalFreer> keyArray(keys.keys);
+    if (keys.count == 0 || keys.keys == nullptr) {
+        return false;
     }
-    if (keys.keys != nullptr) {
-        LocalFree(reinterpret_cast<HLOCAL>(keys.keys));
+    WzcInterfaceRecord record;
+    DWORD flags = 0;
+    for (DWORD i = 0; i < keys.count; ++i) {
+        WzcBlock block = QueryWzcBlock(wzc, record, flags, keys.keys[i]);
+        ScanSnapshot snapshot;
+        snapshot.WzcList = block.Data();
+        snapshot.WzcListLength = block.Length();
+        shared.Deliver(snapshot);
     }
-    return delivered;
+    return true;
 }
 
 // The route through the WLAN client: each interface's BSS list (newer systems), its available
@@ -206,35 +229,48 @@ bool RunWzcCycle(ScanShared& shared) {
 bool RunWlanCycle(ScanShared& shared, unsigned generation) {
     WlanApiTable& wlan = shared.Wlan();
     WlanClient& client = shared.Client();
-    WLAN_INTERFACE_INFO_LIST* interfaces = nullptr;
+    // Each list is freed with WlanFreeMemory, at its step or, when something throws, on the way
+    // out.
+    const auto freeWlan = [&wlan](void* memory) { wlan.FreeMemory(memory); };
+    using InterfaceList = std::unique_ptr<WLAN_INTERFACE_INFO_LIST, decltype(freeWlan)>;
+    using AvailableList = std::unique_ptr<WLAN_AVAILABLE_NETWORK_LIST, decltype(freeWlan)>;
+    using BssList = std::unique_ptr<WLAN_BSS_LIST, decltype(freeWlan)>;
+
+    InterfaceList interfaces(nullptr, freeWlan);
     if (auto borrow = client.Use(generation)) {
-        wlan.EnumInterfaces(borrow.Handle(), &interfaces);
+        WLAN_INTERFACE_INFO_LIST* list = nullptr;
+        wlan.EnumInterfaces(borrow.Handle(), &list);
+        interfaces.reset(list);
     }
-    if (interfaces == nullptr) {
+    if (!interfaces) {
         return false;
     }
     const bool vista = shared.IsVistaOrLater();
-    const bool delivered = interfaces->dwNumberOfItems > 0;
+    const DWORD count = interfaces->dwNumberOfItems;
     std::vector<GUID> seen;
+    seen.reserve(count);
     WzcInterfaceRecord record;
     DWORD flags = 0;
-    for (DWORD i = 0; i < interfaces->dwNumberOfItems; ++i) {
+    for (DWORD i = 0; i < count; ++i) {
         InterfaceStatus status;
         status.guid = interfaces->InterfaceInfo[i].InterfaceGuid;
         seen.push_back(status.guid);
 
-        WLAN_BSS_LIST* bssList = nullptr;
-        WLAN_AVAILABLE_NETWORK_LIST* availableList = nullptr;
-        std::optional<WzcBssidBlock> block;
+        BssList bssList(nullptr, freeWlan);
+        AvailableList availableList(nullptr, freeWlan);
+        WzcBlock block;
         if (vista) {
             if (auto borrow = client.Use(generation)) {
-                status.bssListResult =
-                    wlan.GetNetworkBssList(borrow.Handle(), status.guid, &bssList);
+                WLAN_BSS_LIST* list = nullptr;
+                status.bssListResult = wlan.GetNetworkBssList(borrow.Handle(), status.guid, &list);
+                bssList.reset(list);
             }
         }
         if (auto borrow = client.Use(generation)) {
+            WLAN_AVAILABLE_NETWORK_LIST* list = nullptr;
             status.availableListResult =
-                wlan.GetAvailableNetworkList(borrow.Handle(), status.guid, &availableList);
+                wlan.GetAvailableNetworkList(borrow.Handle(), status.guid, &list);
+            availableList.reset(list);
         }
         if (status.availableListResult == ERROR_SUCCESS && !vista) {
             const std::u16string guidText = GuidText(status.guid);
@@ -242,12 +278,10 @@ bool RunWlanCycle(ScanShared& shared, unsigned generation) {
         }
 
         ScanSnapshot snapshot;
-        snapshot.AvailableList = availableList;
-        snapshot.BssList = bssList;
-        if (block) {
-            snapshot.WzcList = block->data;
-            snapshot.WzcListLength = block->length;
-        }
+        snapshot.AvailableList = availableList.get();
+        snapshot.BssList = bssList.get();
+        snapshot.WzcList = block.Data();
+        snapshot.WzcListLength = block.Length();
         // The answers of the list calls are known now: the window shows them with this delivery.
         shared.PublishStatus(status);
         shared.Deliver(snapshot);
@@ -255,14 +289,14 @@ bool RunWlanCycle(ScanShared& shared, unsigned generation) {
         if (auto borrow = client.Use(generation)) {
             status.scanResult = wlan.Scan(borrow.Handle(), status.guid);
         }
-        wlan.FreeMemory(availableList);
-        wlan.FreeMemory(bssList);
-        FreeWzcBlock(block);
+        availableList.reset();
+        bssList.reset();
+        block = WzcBlock();
         shared.PublishStatus(status);
     }
-    wlan.FreeMemory(interfaces);
+    interfaces.reset();
     shared.KeepStatusesOf(seen);
-    return delivered;
+    return count > 0;
 }
 
 DWORD WINAPI ScanThread(void* parameter) {
@@ -272,7 +306,9 @@ DWORD WINAPI ScanThread(void* parameter) {
     try {
         RunScanCycle(shared);
     } catch (...) {
-        // A cycle that ran out of memory ends like any other; the timer starts the next.
+        // A cycle that ran out of memory has freed what it held; the empty message arms the
+        // timer so that the next cycle comes all the same.
+        shared.DeliverEmpty();
     }
     shared.running = false;
     return 0;

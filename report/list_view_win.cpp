@@ -129,6 +129,15 @@ bool ListViewControl::SortItems(ItemComparer& comparer) {
                         reinterpret_cast<LPARAM>(&CompareItemsThunk)) != 0;
 }
 
+void ListViewControl::SuspendRedraw() {
+    SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
+}
+
+void ListViewControl::ResumeRedraw() {
+    SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(window_, nullptr, TRUE);
+}
+
 // --- ReportListView ---
 
 ReportListView::ReportListView(ReportList& list) : ReportView(list) {}

@@ -68,6 +68,10 @@ class ListViewControl final : public ListControl {
     void SetSortMark(int column, std::optional<int> image) override;
     bool SortItems(ItemComparer& comparer) override;
 
+    // WM_SETREDRAW off; back on, then the whole list is repainted.
+    void SuspendRedraw() override;
+    void ResumeRedraw() override;
+
   private:
     HWND window_ = nullptr;
     std::u16string text_;  // a terminated copy of the text being set

@@ -204,7 +204,57 @@ void ReportView::ForgetShownTexts() {
     for (ShownTexts& texts : shown_) {
         texts.Forget();
     }
+    RefreshAllTexts();
     expectedItems_ = -1;
+}
+
+void ReportView::SetSkipUnchangedRecords(bool on) {
+    skipUnchanged_ = on;
+    if (!on) {
+        std::vector<unsigned char>().swap(records_);
+        std::vector<unsigned char>().swap(recordKept_);
+    }
+}
+
+void ReportView::RefreshAllTexts() {
+    std::fill(recordKept_.begin(), recordKept_.end(), 0);
+}
+
+void ReportView::ForgetRow(std::size_t row) {
+    shown_[row].Forget();
+    if (row < recordKept_.size()) {
+        recordKept_[row] = 0;
+    }
+}
+
+std::span<const unsigned char> ReportView::RecordBytes(std::size_t row) const {
+    // The whole record, whatever the row class: from the start of the most derived object.
+    const void* record = dynamic_cast<const void*>(&list_.RowByIndex(row));
+    return {static_cast<const unsigned char*>(record), recordSize_};
+}
+
+bool ReportView::RecordUnchanged(std::size_t row) const {
+    if (row >= recordKept_.size() || recordKept_[row] == 0) {
+        return false;
+    }
+    const std::span<const unsigned char> bytes = RecordBytes(row);
+    return std::equal(bytes.begin(), bytes.end(), records_.begin() + row * recordSize_);
+}
+
+void ReportView::KeepRecord(std::size_t row) {
+    if (row >= recordKept_.size()) {
+        return;
+    }
+    const std::span<const unsigned char> bytes = RecordBytes(row);
+    std::copy(bytes.begin(), bytes.end(), records_.begin() + row * recordSize_);
+    recordKept_[row] = 1;
+}
+
+void ReportView::Changing() {
+    if (!redrawSuspended_) {
+        control_->SuspendRedraw();
+        redrawSuspended_ = true;
+    }
 }
 
 void ReportView::SyncListView() {
@@ -221,6 +271,32 @@ void ReportView::SyncListView() {
     } catch (const std::bad_alloc&) {
         return;
     }
+    if (skipUnchanged_) {
+        try {
+            if (recordSize_ != list_.GetRowSize()) {
+                recordSize_ = list_.GetRowSize();
+                records_.clear();
+                recordKept_.clear();
+            }
+            records_.resize(rowCount * recordSize_);
+            recordKept_.resize(rowCount);
+        } catch (const std::bad_alloc&) {
+            // Without room for the copies every row's texts are fetched.
+            std::vector<unsigned char>().swap(records_);
+            std::vector<unsigned char>().swap(recordKept_);
+        }
+    }
+
+    // The control paints once, after all changes.
+    struct RedrawGuard {
+        ReportView& view;
+        ~RedrawGuard() {
+            if (view.redrawSuspended_) {
+                view.redrawSuspended_ = false;
+                view.control_->ResumeRedraw();
+            }
+        }
+    } redraw{*this};
 
     const int itemCount = control_->ItemCount();
     if (itemCount != expectedItems_) {
@@ -240,8 +316,9 @@ void ReportView::SyncListView() {
                 // A second item of a row that already has one goes as well; what the row's
                 // remaining item shows is still known then.
                 const bool duplicate = !row.IsFree() && list_.IsRowShown(row, index);
+                Changing();
                 if (control_->DeleteItem(item) && !duplicate) {
-                    shown_[index].Forget();
+                    ForgetRow(index);
                 }
                 continue;
             }
@@ -254,7 +331,9 @@ void ReportView::SyncListView() {
                 continue;
             }
             row.ImageIndex = list_.GetRowImage(row);
+            row.DisplayMark = 0;
             const std::u16string_view first = list_.GetColumnText(index, 0, buffers_[0]);
+            Changing();
             const std::optional<int> item = control_->AppendItem(first, row.ImageIndex, index);
             if (!item) {
                 continue;
@@ -265,6 +344,9 @@ void ReportView::SyncListView() {
             shown.Add(first);
             for (int column = 1; column < kReportColumnCount; ++column) {
                 shown.Add({});
+            }
+            if (index < recordKept_.size()) {
+                recordKept_[index] = 0;
             }
             RefreshItem(*item, index);
         }
@@ -277,6 +359,9 @@ void ReportView::SyncListView() {
 
 void ReportView::RefreshItem(int item, std::size_t row) {
     ShownTexts& shown = shown_[row];
+    if (shown.Known() && RecordUnchanged(row)) {
+        return;
+    }
     const int count = ColumnCount();
     if (!shown.Known()) {
         scratch_.Begin();
@@ -291,6 +376,7 @@ void ReportView::RefreshItem(int item, std::size_t row) {
     }
     scratch_.Begin();
     bool changed = false;
+    bool refused = false;
     for (int column = 0; column < count; ++column) {
         const std::u16string_view text = list_.GetColumnText(row, column, buffers_[0]);
         const std::u16string_view old = shown.Text(column);
@@ -299,11 +385,24 @@ void ReportView::RefreshItem(int item, std::size_t row) {
             continue;
         }
         changed = true;
-        // A text the control refused leaves the item showing the old one.
-        scratch_.Add(control_->SetItemText(item, column, text) ? text : old);
+        Changing();
+        if (control_->SetItemText(item, column, text)) {
+            scratch_.Add(text);
+        } else {
+            // The item still shows the old text; the next sync tries again.
+            scratch_.Add(old);
+            refused = true;
+        }
     }
     if (changed) {
         swap(shown, scratch_);
+    }
+    if (refused) {
+        if (row < recordKept_.size()) {
+            recordKept_[row] = 0;
+        }
+    } else {
+        KeepRecord(row);
     }
 }
 

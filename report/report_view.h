@@ -182,6 +182,11 @@ class ListControl {
     virtual void SetSortMark(int column, std::optional<int> image) = 0;
     // Sorts the items with the comparer, which receives the items' data.
     virtual bool SortItems(ItemComparer& comparer) = 0;
+
+    // Holds back the control's painting while items change (SuspendRedraw), then lets it paint
+    // them all at once (ResumeRedraw). The list calls them in pairs.
+    virtual void SuspendRedraw() = 0;
+    virtual void ResumeRedraw() = 0;
 };
 
 class ReportView : private ItemComparer {
@@ -227,6 +232,16 @@ class ReportView : private ItemComparer {
     // code that changed items behind the list's back.
     void ForgetShownTexts();
 
+    // When on, a row whose record is byte for byte what it was when its texts were last fetched
+    // keeps its item's texts without fetching them again. Only for rows that are plain values
+    // (their texts follow from their own bytes, no pointers to data that changes behind them).
+    // Off by default.
+    void SetSkipUnchangedRecords(bool on);
+    bool SkipUnchangedRecords() const { return skipUnchanged_; }
+    // Has the next sync fetch every row's texts again (and still set only those that differ):
+    // for when the texts' other inputs changed, such as the language, time zone or locale forms.
+    void RefreshAllTexts();
+
     // Sorts the items by a column, or by the saved key (kSortBySavedKey); see NextSortKey. Sets
     // the saved and current keys, moves the header's sort mark, then sorts.
     void Sort(std::uint32_t requested, bool keepDirection);
@@ -254,6 +269,13 @@ class ReportView : private ItemComparer {
   private:
     int CompareItems(std::uintptr_t a, std::uintptr_t b) noexcept override;
     void RefreshItem(int item, std::size_t row);
+    void ForgetRow(std::size_t row);
+    // The bytes of a stored row (its whole record).
+    std::span<const unsigned char> RecordBytes(std::size_t row) const;
+    bool RecordUnchanged(std::size_t row) const;
+    void KeepRecord(std::size_t row);
+    // Called before every change to the control.
+    void Changing();
 
     ReportList& list_;
     ListControl* control_ = nullptr;
@@ -270,6 +292,13 @@ class ReportView : private ItemComparer {
     std::vector<ShownTexts> shown_;
     ShownTexts scratch_;
     int expectedItems_ = -1;
+    bool redrawSuspended_ = false;
+    // Per row index, when skipping unchanged records: the record as its texts were last fetched,
+    // and whether that copy is valid.
+    bool skipUnchanged_ = false;
+    std::size_t recordSize_ = 0;
+    std::vector<unsigned char> records_;
+    std::vector<unsigned char> recordKept_;
 };
 
 }  // namespace zembrin

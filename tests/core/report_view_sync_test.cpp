@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "report/report_view.h"
+#include "scan/network_entry.h"
+#include "scan/network_table.h"
 #include "tests/core/fake_platform.h"
 #include "tests/core/report_view_rows.h"
 #include "tests/core/settings_test_store.h"
@@ -47,6 +49,7 @@ class FakeControl final : public ListControl {
         return items[static_cast<std::size_t>(item)].data;
     }
     bool DeleteItem(int item) override {
+        EXPECT_TRUE(suspended);
         if (!Valid(item)) {
             return false;
         }
@@ -57,6 +60,7 @@ class FakeControl final : public ListControl {
     std::optional<int> AppendItem(std::u16string_view text,
                                   int image,
                                   std::uintptr_t data) override {
+        EXPECT_TRUE(suspended);
         FakeItem item;
         item.data = data;
         item.image = image;
@@ -73,6 +77,7 @@ class FakeControl final : public ListControl {
         return true;
     }
     bool SetItemText(int item, int column, std::u16string_view text) override {
+        EXPECT_TRUE(suspended);
         sets.push_back({item, column, std::u16string(text)});
         if (!Valid(item) || refuseSets) {
             return false;
@@ -108,6 +113,15 @@ class FakeControl final : public ListControl {
     void SetSortMark(int column, std::optional<int> image) override {
         marks[static_cast<std::size_t>(column)] = image;
     }
+    void SuspendRedraw() override {
+        EXPECT_FALSE(suspended);
+        suspended = true;
+        ++suspensions;
+    }
+    void ResumeRedraw() override {
+        EXPECT_TRUE(suspended);
+        suspended = false;
+    }
     bool SortItems(ItemComparer& comparer) override {
         std::stable_sort(items.begin(), items.end(), [&](const FakeItem& a, const FakeItem& b) {
             return comparer.CompareItems(a.data, b.data) < 0;
@@ -137,6 +151,8 @@ class FakeControl final : public ListControl {
     mutable int reads = 0;
     int deletes = 0;
     int sorts = 0;
+    int suspensions = 0;
+    bool suspended = false;
     bool refuseSets = false;
     int unreadableColumn = -1;
     std::array<ColumnState, kReportColumnCount> columns;
@@ -272,6 +288,67 @@ TEST_F(ViewTest, ItemsChangedElsewhereAreReadBack) {
     view.SyncListView();
     EXPECT_EQ(control.sets, (std::vector<SetCall>{{1, 4, u"b/4"}}));
     ExpectItemsMatchRows();
+}
+
+TEST_F(ViewTest, PaintingWaitsOnlyWhileItemsChange) {
+    view.SyncListView();
+    EXPECT_EQ(control.suspensions, 0);
+    list.AddRow(MakeRow(u"a", 1));
+    list.AddRow(MakeRow(u"b", 2));
+    view.SyncListView();
+    EXPECT_EQ(control.suspensions, 1);
+    EXPECT_FALSE(control.suspended);
+    view.SyncListView();
+    EXPECT_EQ(control.suspensions, 1);  // nothing changed
+    list.Row(1).Texts[4] = u"x";
+    list.Free(0);
+    view.SyncListView();
+    EXPECT_EQ(control.suspensions, 2);
+    EXPECT_FALSE(control.suspended);
+}
+
+// Rows that are plain values can skip fetching texts while their records stay the same; the
+// texts' other inputs changing needs a refresh then.
+TEST(ViewSkipTest, UnchangedRecordsKeepTheirTextsUntilRefreshed) {
+    testing::FakePlatform platform;
+    NetworkTable table(platform.Get());
+    FakeControl control;
+    ReportView view(table);
+    view.Attach(&control, MakeColumnTable(kNetworkColumns));
+    for (std::uint8_t i = 0; i < 3; ++i) {
+        NetworkEntry entry;
+        entry.Ssid.Assign(u"net");
+        entry.MacAddress[5] = i;
+        entry.Frequency = 2437000;
+        table.AddRow(entry);
+    }
+    const auto frequencyText = [&](std::size_t row) {
+        return control.ItemOfRow(row)->texts[kColumnFrequency];
+    };
+    for (const bool skip : {false, true}) {
+        SCOPED_TRACE(skip);
+        view.SetSkipUnchangedRecords(skip);
+        platform.locale.DecimalSeparator = u".";
+        view.RefreshAllTexts();
+        view.SyncListView();
+        ASSERT_EQ(frequencyText(0), u"2.437");
+
+        // Another decimal separator, and one row's record changes.
+        platform.locale.DecimalSeparator = u",";
+        table.EntryAt(1).Rssi = -50;
+        control.sets.clear();
+        view.SyncListView();
+        EXPECT_EQ(frequencyText(1), u"2,437");
+        EXPECT_EQ(control.ItemOfRow(1)->texts[kColumnRssi], u"-50");
+        EXPECT_EQ(frequencyText(0), skip ? u"2.437" : u"2,437");
+        EXPECT_EQ(control.sets.size(), skip ? 2u : 4u);
+
+        view.RefreshAllTexts();
+        view.SyncListView();
+        EXPECT_EQ(frequencyText(0), u"2,437");
+        EXPECT_EQ(frequencyText(2), u"2,437");
+        table.EntryAt(1).Rssi = 0;
+    }
 }
 
 TEST_F(ViewTest, RefusedTextIsTriedAgain) {

@@ -132,6 +132,7 @@ TEST_F(ListViewTest, SyncSetsOnlyWhatChanged) {
     view.SyncListView();
     EXPECT_EQ(counter.Count(LVM_SETITEMTEXTW), 0);
     EXPECT_EQ(counter.Count(LVM_INSERTITEMW), 0);
+    EXPECT_EQ(counter.Count(WM_SETREDRAW), 0);  // nothing to repaint
 
     // Two texts of two rows change; a third row gets a text differing only in letter case.
     list.Row(1).Texts[3] = u"three";
@@ -140,6 +141,19 @@ TEST_F(ListViewTest, SyncSetsOnlyWhatChanged) {
     counter.Reset();
     view.SyncListView();
     EXPECT_EQ(counter.Count(LVM_SETITEMTEXTW), 3);
+    ExpectItemsMatchRows();
+    // Painting was held back once for all changes and is allowed again.
+    EXPECT_EQ(counter.Count(WM_SETREDRAW), 2);
+    EXPECT_TRUE(GetWindowLongW(window.listView, GWL_STYLE) & WS_VISIBLE);
+
+    // Rows that are plain values may skip fetching texts; a changed text still arrives.
+    view.SetSkipUnchangedRecords(true);
+    view.SyncListView();
+    list.Row(3).Texts[1] = u"33";
+    list.Row(3).Number = 33;
+    counter.Reset();
+    view.SyncListView();
+    EXPECT_EQ(counter.Count(LVM_SETITEMTEXTW), 1);
     ExpectItemsMatchRows();
 }
 

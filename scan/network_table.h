@@ -48,6 +48,8 @@ class NetworkTable final : public ReportList {
     // The entries built by the last merge, before they were folded into the rows.
     const std::vector<NetworkEntry>& FreshEntries() const { return freshEntries_; }
 
+    // The row at `index`. A stored row's key (Ssid, MacAddress) changes only through AddRow: the
+    // key index behind FindRow relies on it.
     NetworkEntry& EntryAt(std::size_t index) {
         return static_cast<NetworkEntry&>(RowByIndex(index));
     }

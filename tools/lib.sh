@@ -11,7 +11,7 @@ zembrin_wine_env() {
     export WINEPREFIX="$build/wineprefix"
     export WINEARCH=win32
     export WINEDEBUG="${WINEDEBUG:--all}"
-    export WINEDLLOVERRIDES="winemenubuilder.exe=d;wlanapi=n,b"
+    export WINEDLLOVERRIDES="winemenubuilder.exe=d;winedbg.exe=d;wlanapi=n,b"
 }
 
 # Creates the build tree's 32-bit prefix once: no crash dialogs, Chinese glyphs through a font link.

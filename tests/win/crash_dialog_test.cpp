@@ -11,6 +11,7 @@
 #include "support/crash_report_win.h"
 #include "support/text_util.h"
 #include "support/text_win.h"
+#include "tests/win/clipboard_lock.h"
 #include "tests/win/crash_child_test.h"
 #include "tests/win/window_test_support.h"
 
@@ -122,24 +123,7 @@ TEST(CrashReportOfAHandler, FaultShowsCodeAddressModuleRegistersAndMemory) {
 
 // --- the dialog itself, driven from a timer of its modal loop ---
 
-// Keeps clipboard tests of parallel test processes apart.
-class ClipboardLock {
-  public:
-    ClipboardLock() : mutex_(CreateMutexW(nullptr, FALSE, L"ZembrinClipboardTest")) {
-        if (mutex_) {
-            WaitForSingleObject(mutex_, 30000);
-        }
-    }
-    ~ClipboardLock() {
-        if (mutex_) {
-            ReleaseMutex(mutex_);
-            CloseHandle(mutex_);
-        }
-    }
-
-  private:
-    HANDLE mutex_;
-};
+using testing::ClipboardLock;
 
 std::optional<std::u16string> ClipboardText() {
     for (int i = 0; i < 100 && !OpenClipboard(nullptr); ++i) {

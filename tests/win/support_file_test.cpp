@@ -4,6 +4,7 @@
 
 #include "support/file_win.h"
 #include "support/text_win.h"
+#include "tests/win/clipboard_lock.h"
 
 #include <cstring>
 #include <optional>
@@ -141,10 +142,6 @@ class ClipboardTest : public FileTest {
     }
     void TearDown() override {
         DestroyWindow(window_);
-        if (mutex_) {
-            ReleaseMutex(mutex_);
-            CloseHandle(mutex_);
-        }
         FileTest::TearDown();
     }
 
@@ -189,8 +186,8 @@ class ClipboardTest : public FileTest {
         return text;
     }
 
+    testing::ClipboardLock lock_;
     HWND window_ = nullptr;
-    HANDLE mutex_ = nullptr;
 };
 
 TEST_F(ClipboardTest, FileTextArrivesOnClipboard) {

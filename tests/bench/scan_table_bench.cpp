@@ -33,9 +33,22 @@ std::string SsidOf(int number) {
     return "Network-" + std::to_string(number % 977);  // names shared by several access points
 }
 
-// A table of `rows` access points, filled the way scans fill it.
+std::string ReadRegistryListing() {
+    std::ifstream file("/usr/share/ieee-data/oui.txt", std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// The registry listing, read once.
+const std::string& RegistryListing() {
+    static const std::string content = ReadRegistryListing();
+    return content;
+}
+
+// A table of `rows` access points, filled the way scans fill it, with the registry listing as its
+// vendor list when the system has it.
 std::unique_ptr<NetworkTable> MakeTable(const FakePlatform& platform, int rows) {
     auto table = std::make_unique<NetworkTable>(platform.Get());
+    table->Vendors().Load(RegistryListing());
     for (int i = 0; i < rows; ++i) {
         NetworkEntry entry;
         const std::string ssid = SsidOf(i);
@@ -148,13 +161,8 @@ void BM_ColumnTexts(benchmark::State& state) {
 }
 BENCHMARK(BM_ColumnTexts)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-std::string ReadRegistryListing() {
-    std::ifstream file("/usr/share/ieee-data/oui.txt", std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-}
-
 void BM_VendorListLoad(benchmark::State& state) {
-    const std::string content = ReadRegistryListing();
+    const std::string& content = RegistryListing();
     if (content.empty()) {
         state.SkipWithError("no registry listing (ieee-data)");
         return;
@@ -170,7 +178,7 @@ BENCHMARK(BM_VendorListLoad)->Unit(benchmark::kMillisecond);
 // 100 lookups: 90 prefixes spread over the listing and 10 that it does not hold.
 void BM_VendorLookup(benchmark::State& state) {
     OuiDatabase database;
-    if (!database.Load(ReadRegistryListing())) {
+    if (!database.Load(RegistryListing())) {
         state.SkipWithError("no registry listing (ieee-data)");
         return;
     }

@@ -54,7 +54,8 @@ BssRecord CopyBss(const WLAN_BSS_ENTRY& entry) {
     record.Rssi = entry.lRssi;
     record.LinkQuality = entry.uLinkQuality;
     record.CenterFrequency = entry.ulChCenterFrequency;
-    record.RateSetLength = entry.wlanRateSet.uRateSetLength;
+    // The system gives the rate set's length in bytes; the entries behind it are not cleared.
+    record.RateSetLength = entry.wlanRateSet.uRateSetLength / sizeof(USHORT);
     std::copy(std::begin(entry.wlanRateSet.usRateSet), std::end(entry.wlanRateSet.usRateSet),
               record.RateSet.begin());
     return record;

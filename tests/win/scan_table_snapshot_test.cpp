@@ -89,10 +89,12 @@ TEST(ScanTableSnapshotTest, WlanListsReachTheRows) {
         entry.lRssi = rssis[i];
         entry.uLinkQuality = qualities[i];
         entry.ulChCenterFrequency = frequencies[i];
-        entry.wlanRateSet.uRateSetLength = 3;
+        // Three rates, given as a length in bytes; a stale fourth entry (127 Mbps) lies behind.
+        entry.wlanRateSet.uRateSetLength = 3 * sizeof(USHORT);
         entry.wlanRateSet.usRateSet[0] = 0x8002;
         entry.wlanRateSet.usRateSet[1] = i == 0 ? 0x006C : 0x0030;
         entry.wlanRateSet.usRateSet[2] = 0x0016;
+        entry.wlanRateSet.usRateSet[3] = 0x00FF;
     }
 
     const std::vector<std::uint8_t> wzc = testing::MakeWzcBlock(

@@ -93,8 +93,9 @@
 #define IDS_RESTART_FAILED 13  // error code and its text
 #define IDS_LOADING 14         // progress in the status bar: row count
 #define IDS_RESTART_DONE 15
-#define IDS_SPEED 16         // maximum speed in Mbps
-#define IDS_CIPHER_BASE 100  // + cipher algorithm 0-5; 106 for 0x101
+#define IDS_SPEED 16             // maximum speed in Mbps
+#define IDS_LOCATION_REFUSED 17  // status bar: the system refuses the scans without location access
+#define IDS_CIPHER_BASE 100      // + cipher algorithm 0-5; 106 for 0x101
 #define IDS_CIPHER_WEP 106
 #define IDS_AUTH_BASE 200       // + authentication algorithm 1-7
 #define IDS_FILE_TYPE_BASE 500  // + export format 1-7

@@ -25,7 +25,7 @@ using Keys = std::vector<std::pair<std::u16string, std::u16string>>;
 // Every string of the program, ascending.
 std::vector<unsigned> StringIds() {
     std::vector<unsigned> ids;
-    for (unsigned id = 4; id <= 16; ++id) {
+    for (unsigned id = 4; id <= 17; ++id) {
         ids.push_back(id);
     }
     for (unsigned id : {100u, 101u, 102u, 104u, 105u, 106u}) {
@@ -115,8 +115,8 @@ std::vector<ProfileSection> ExpectedTemplate() {
     ProfileSection strings{u"strings", {}};
     for (unsigned id : StringIds()) {
         std::u16string text = BuiltInString(id);
-        // A text that ends in a blank is kept by quotes.
-        if (!text.empty() && text.back() == u' ') {
+        // A text that begins or ends in a blank is kept by quotes.
+        if (!text.empty() && (text.front() == u' ' || text.back() == u' ')) {
             text = u"\"" + text + u"\"";
         }
         strings.keys.emplace_back(Decimal(id), text);

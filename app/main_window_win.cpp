@@ -1,0 +1,557 @@
+#include "app/main_window_win.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <new>
+#include <span>
+#include <vector>
+
+#include "app/scrambled_text.h"
+#include "resources/resource_ids.h"
+#include "scan/network_table_win.h"
+#include "support/crash_report_win.h"
+#include "support/exception_guard_win.h"
+#include "support/system_win.h"
+#include "support/text_util.h"
+#include "support/text_win.h"
+#include "support/window_util_win.h"
+#include "app/settings_win.h"
+#include "support/command_line.h"
+
+namespace zembrin {
+
+namespace {
+
+// The toolbar: a separator, then five buttons without labels on the 16 x 16 images of the
+// toolbar strip (0 find, 1 save, 2 copy, 3 properties, 4 exit).
+constexpr int kToolbarImageCount = 5;
+constexpr int kToolbarImageSize = 16;
+const TBBUTTON kToolbarButtons[] = {
+    {0, 0, TBSTATE_ENABLED, BTNS_SEP, {}, 0, 0},
+    {1, IDM_SAVE_SELECTED, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0},
+    {2, IDM_COPY_SELECTED, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0},
+    {3, IDM_PROPERTIES, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0},
+    {0, IDM_FIND, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0},
+    {4, IDM_EXIT, TBSTATE_ENABLED, BTNS_BUTTON, {}, 0, 0},
+};
+
+constexpr DWORD kToolbarStyle =
+    WS_CHILD | WS_VISIBLE | WS_TABSTOP | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS;
+
+// The status bar's link: pure blue, 5 pixels from the pane's left edge.
+constexpr COLORREF kLinkColor = RGB(0, 0, 255);
+constexpr int kLinkMargin = 5;
+// Room kept right of the count text when the location notice widens its pane.
+constexpr int kCountPaneSlack = 12;
+
+// The registered message of the find dialog.
+constexpr wchar_t kFindMessageName[] = L"commdlg_FindReplace";
+
+void AppendNumber(std::u16string& text, long long number) {
+    if (number < 0) {
+        text.push_back(u'-');
+    }
+    unsigned long long magnitude = number < 0 ? 0ULL - static_cast<unsigned long long>(number)
+                                              : static_cast<unsigned long long>(number);
+    char16_t digits[24];
+    std::size_t count = 0;
+    do {
+        digits[count++] = static_cast<char16_t>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (count > 0) {
+        text.push_back(digits[--count]);
+    }
+}
+
+bool ShellOpen(HWND owner, const std::u16string& target) {
+    return OpenWithShell(owner, target);
+}
+
+bool HasArgument(const StringList* commandLine, std::u16string_view word) {
+    return commandLine != nullptr && FindArgument(*commandLine, word) >= 0;
+}
+
+}  // namespace
+
+// --- texts and paths ---
+
+std::u16string FillNumber(std::u16string_view format, long long number, std::size_t limit) {
+    std::u16string text;
+    bool filled = false;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        const char16_t c = format[i];
+        if (c == u'%' && i + 1 < format.size()) {
+            const char16_t next = format[i + 1];
+            if (next == u'%') {
+                text.push_back(u'%');
+                ++i;
+                continue;
+            }
+            if (!filled && (next == u'd' || next == u'u' || next == u'i')) {
+                AppendNumber(text, number);
+                filled = true;
+                ++i;
+                continue;
+            }
+        }
+        text.push_back(c);
+    }
+    if (text.size() > limit) {
+        text.resize(limit);
+    }
+    return text;
+}
+
+std::u16string ComposeStatusText(std::u16string_view countFormat,
+                                 int rowCount,
+                                 std::u16string_view selectedFormat,
+                                 int markedCount,
+                                 std::u16string_view locationNotice) {
+    std::u16string text = FillNumber(countFormat, rowCount, kMaxCountTextLength);
+    if (markedCount > 0) {
+        text += FillNumber(selectedFormat, markedCount, kMaxCountTextLength);
+        if (text.size() > kMaxCountTextLength) {
+            text.resize(kMaxCountTextLength);
+        }
+    }
+    text += locationNotice;
+    return text;
+}
+
+std::u16string ChooseReportPath(const std::u16string& programFolder) {
+    std::u16string folder = programFolder;
+    const DWORD attributes = GetFileAttributesW(WidePtr(folder));
+    if (folder.empty() || attributes == INVALID_FILE_ATTRIBUTES ||
+        (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        wchar_t temp[kMaxPathCount + 1] = {};
+        const DWORD length = GetTempPathW(static_cast<DWORD>(std::size(temp)), temp);
+        folder = length == 0 || length >= std::size(temp) ? std::u16string() : ToText(temp, length);
+    }
+    if (folder.empty() || folder.size() + kReportFileName.size() + 1 >= kMaxPathCount) {
+        return {};
+    }
+    return MakeReportPath(folder);
+}
+
+// --- construction ---
+
+MainWindow::MainWindow(MainWindowConfig config)
+    : config_(std::move(config)), instance_(GetModuleHandleW(nullptr)) {
+    if (config_.opener == nullptr) {
+        config_.opener = ShellOpen;
+    }
+    if (config_.settingsPath.empty()) {
+        config_.settingsPath = DefaultSettingsPath();
+    }
+    if (config_.programFolder.empty()) {
+        config_.programFolder = GetExeFolder();
+    }
+    const Platform platform{&text_, &codePage_, &locale_, &clock_};
+    table_ = std::make_unique<NetworkTable>(platform);
+    view_ = std::make_unique<ReportListView>(*table_);
+    scan_ = std::make_unique<ScanCycle>(
+        *table_, static_cast<ScanHost&>(*this),
+        ScanOptions{settings_.UpdateRate, settings_.AutoRefresh, settings_.AutoRefreshRate,
+                    settings_.SortOnEveryUpdate, settings_.BeepOnNewNetwork},
+        config_.scan);
+    const LOGFONTW font = MakeBoldFont(u"Arial", 14, false);
+    statusFont_.reset(CreateFontIndirectW(&font));
+    statusLinkText_ = Unscramble(ScrambledStatusLinkText());
+    SetClassName(config_.className.empty() ? AsText(kMainWindowClass)
+                                           : std::u16string_view(config_.className));
+    SetLargeIcon(LoadIconW(instance_, MAKEINTRESOURCEW(IDI_PROGRAM)));
+}
+
+MainWindow::~MainWindow() {
+    // A scan result that is still on its way finds no window to read it from now on.
+    scan_.reset();
+    view_.reset();
+    table_.reset();
+}
+
+// --- creation ---
+
+void MainWindow::OnCreate() {
+    HWND window = Window();
+    mainMenu_ = LoadTranslatedMenu(IDR_MAIN_MENU);
+    SetMenu(window, mainMenu_);
+
+    CreateChildren();
+    contextMenu_.reset(LoadTranslatedMenu(IDR_LIST_MENU));
+    noSaveLoad_ = HasArgument(config_.commandLine, u"/nosaveload");
+
+    LoadOrSaveSettings(SettingsDirection::Load);
+    FocusList();
+    reportPath_ = ChooseReportPath(config_.programFolder);
+
+    if (view_) {
+        view_->SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP, true);
+    }
+    ApplyListStyles();
+    findMessage_ = RegisterWindowMessageW(kFindMessageName);
+    UpdateCommandStates(nullptr);
+    SetStatusPanes(kCountPaneRight);
+
+    if (table_) {
+        std::u16string vendorPath = config_.programFolder;
+        vendorPath += u"\\oui.txt";
+        if (vendorPath.size() < kMaxPathCount) {
+            LoadVendorListFile(table_->Vendors(), vendorPath);
+        }
+    }
+    if (scan_) {
+        scan_->AttachWindow(window);
+        scan_->OpenClient();
+    }
+    StartScan();
+    ApplyTrayOption();
+    // A size message during creation came before the children could be laid out.
+    Layout();
+}
+
+void MainWindow::CreateChildren() {
+    HWND window = Window();
+    statusBar_ = CreateStatusWindowW(WS_CHILD | WS_VISIBLE, L"", window, kStatusBarId);
+    int onePane = -1;
+    SendMessageW(statusBar_, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&onePane));
+
+    CreateToolbar();
+
+    listWindow_ = CreateWindowExW(
+        0, WC_LISTVIEWW, L"", kListViewStyle, 0, 0, kListViewWidth, kListViewHeight, window,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListViewControlId)), instance_, nullptr);
+    if (listWindow_ != nullptr && view_) {
+        const std::vector<ColumnTableEntry> columns = MakeColumnTable(kNetworkColumns);
+        view_->Attach(listWindow_, columns);
+        view_->InsertColumns();
+        view_->SetStatusBar(statusBar_);
+        view_->CreateImageLists(instance_);
+        view_->SetRowIcon(instance_, IDI_NETWORK);
+    }
+}
+
+void MainWindow::CreateToolbar() {
+    const auto bitmap = static_cast<HBITMAP>(
+        LoadImageW(instance_, MAKEINTRESOURCEW(IDB_TOOLBAR), IMAGE_BITMAP, 0, 0,
+                   LR_SHARED | LR_LOADMAP3DCOLORS | LR_DEFAULTSIZE | LR_LOADTRANSPARENT));
+    toolbar_ =
+        CreateToolbarEx(Window(), kToolbarStyle, kToolbarId, kToolbarImageCount, nullptr,
+                        reinterpret_cast<UINT_PTR>(bitmap), kToolbarButtons,
+                        static_cast<int>(std::size(kToolbarButtons)), kToolbarImageSize,
+                        kToolbarImageSize, kToolbarImageSize, kToolbarImageSize, sizeof(TBBUTTON));
+}
+
+void MainWindow::SetStatusPanes(int countRight) {
+    if (statusBar_ == nullptr) {
+        return;
+    }
+    countPaneRight_ = countRight;
+    int rights[2] = {countRight, countRight + (kLinkPaneRight - kCountPaneRight)};
+    SendMessageW(statusBar_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(rights));
+    SendMessageW(statusBar_, SB_SETTEXTW, kLinkPane | SBT_OWNERDRAW, 0);
+    UpdateStatusText();
+}
+
+// --- layout and status ---
+
+void MainWindow::OnSize() {
+    if (Created()) {
+        Layout();
+    }
+}
+
+void MainWindow::Layout() {
+    HWND window = Window();
+    if (window == nullptr || toolbar_ == nullptr || statusBar_ == nullptr ||
+        listWindow_ == nullptr) {
+        return;
+    }
+    RECT toolbarRect{};
+    RECT statusRect{};
+    RECT client{};
+    GetWindowRect(toolbar_, &toolbarRect);
+    GetWindowRect(statusBar_, &statusRect);
+    GetClientRect(window, &client);
+    const int toolbarHeight = toolbarRect.bottom - toolbarRect.top + 1;
+    const int statusHeight = statusRect.bottom - statusRect.top + 1;
+    const int width = client.right - client.left;
+    const int height = client.bottom - client.top;
+    HDWP batch = BeginDeferWindowPos(3);
+    if (batch != nullptr) {
+        batch = DeferWindowPos(batch, toolbar_, nullptr, 0, 0, width, toolbarHeight, SWP_NOZORDER);
+    }
+    if (batch != nullptr) {
+        batch = DeferWindowPos(batch, statusBar_, nullptr, 0, 0, width, statusHeight,
+                               SWP_NOZORDER | SWP_NOMOVE);
+    }
+    if (batch != nullptr) {
+        batch = DeferWindowPos(batch, listWindow_, nullptr, 0, toolbarHeight, width,
+                               std::max(0, height - toolbarHeight - statusHeight), SWP_NOZORDER);
+    }
+    if (batch != nullptr) {
+        EndDeferWindowPos(batch);
+    }
+}
+
+void MainWindow::UpdateStatusText() {
+    if (statusBar_ == nullptr || !IsWindow(Window())) {
+        return;
+    }
+    const int rows = view_ ? view_->ItemCount() : 0;
+    const int marked = view_ ? view_->SelectedCount(false) : 0;
+    locationRefused_ = scan_ && scan_->LocationAccessDenied();
+    const std::u16string_view notice = locationRefused_
+                                           ? std::u16string_view(LoadText(IDS_LOCATION_REFUSED))
+                                           : std::u16string_view();
+    const std::u16string text = ComposeStatusText(LoadText(IDS_NETWORK_COUNT), rows,
+                                                  LoadText(IDS_SELECTED_COUNT), marked, notice);
+
+    // The notice is long: its pane grows to show it, and shrinks back once the scans work.
+    int countRight = kCountPaneRight;
+    if (locationRefused_) {
+        if (HDC dc = GetDC(statusBar_)) {
+            const auto font = reinterpret_cast<HFONT>(SendMessageW(statusBar_, WM_GETFONT, 0, 0));
+            const HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
+            SIZE extent{};
+            if (GetTextExtentPoint32W(dc, WidePtr(text), static_cast<int>(text.size()), &extent)) {
+                countRight = std::max(countRight, static_cast<int>(extent.cx) + kCountPaneSlack);
+            }
+            if (old != nullptr) {
+                SelectObject(dc, old);
+            }
+            ReleaseDC(statusBar_, dc);
+        }
+    }
+    if (countRight != countPaneRight_) {
+        countPaneRight_ = countRight;
+        int rights[2] = {countRight, countRight + (kLinkPaneRight - kCountPaneRight)};
+        SendMessageW(statusBar_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(rights));
+        SendMessageW(statusBar_, SB_SETTEXTW, kLinkPane | SBT_OWNERDRAW, 0);
+    }
+    SendMessageW(statusBar_, SB_SETTEXTW, kCountPane, reinterpret_cast<LPARAM>(WidePtr(text)));
+}
+
+void MainWindow::DrawLinkPane(const DRAWITEMSTRUCT& draw) {
+    if (draw.itemID != static_cast<UINT>(kLinkPane)) {
+        return;
+    }
+    RECT area = draw.rcItem;
+    area.left += kLinkMargin;
+    const HGDIOBJ old = statusFont_ ? SelectObject(draw.hDC, statusFont_.get()) : nullptr;
+    const COLORREF oldColor = SetTextColor(draw.hDC, kLinkColor);
+    const int oldMode = SetBkMode(draw.hDC, TRANSPARENT);
+    DrawTextW(draw.hDC, WidePtr(statusLinkText_), static_cast<int>(statusLinkText_.size()), &area,
+              DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SetBkMode(draw.hDC, oldMode);
+    SetTextColor(draw.hDC, oldColor);
+    if (old != nullptr) {
+        SelectObject(draw.hDC, old);
+    }
+}
+
+void MainWindow::ApplyListStyles() {
+    if (!view_ || listWindow_ == nullptr) {
+        return;
+    }
+    view_->SetExtendedStyle(LVS_EX_GRIDLINES, settings_.ShowGridLines != 0);
+    view_->SetExtendedStyle(LVS_EX_INFOTIP, settings_.ShowInfoTip != 0);
+}
+
+void MainWindow::UpdateTrayTip() {}
+
+void MainWindow::ApplyTrayOption() {}
+
+void MainWindow::FocusList() {
+    if (listWindow_ != nullptr) {
+        SetFocus(listWindow_);
+    }
+}
+
+bool MainWindow::Open(const std::u16string& target) {
+    return config_.opener(Window(), target);
+}
+
+// --- settings ---
+
+bool MainWindow::LoadOrSaveSettings(SettingsDirection direction) {
+    SettingsPass pass;
+    pass.settings = &settings_;
+    pass.window = Window();
+    if (view_) {
+        pass.persistLayout = [this](SettingsStore& store) { view_->PersistLayout(store); };
+    }
+    const bool done =
+        zembrin::LoadOrSaveSettings(direction, noSaveLoad_, config_.settingsPath, pass);
+    if (direction == SettingsDirection::Load) {
+        savedShowState_ = pass.showState;
+        if (table_) {
+            table_->SetMarkBestNetwork(settings_.MarkBestNetwork != 0);
+        }
+    }
+    return done;
+}
+
+void MainWindow::LoadAcceleratorTable(HINSTANCE instance) {
+    accelerators_ = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
+}
+
+// --- scanning ---
+
+void MainWindow::StartScan() {
+    if (scan_) {
+        scan_->StartScan();
+    }
+}
+
+void MainWindow::RefreshViews() {
+    if (view_) {
+        view_->SyncListView();
+    }
+    UpdateStatusText();
+    UpdateTrayTip();
+    UpdateCommandStates(nullptr);
+}
+
+void MainWindow::SortAgain() {
+    if (view_) {
+        view_->Sort(kSortBySavedKey, true);
+    }
+}
+
+void MainWindow::Beep() {
+    MessageBeep(MB_ICONASTERISK);
+}
+
+void MainWindow::OnScanResult(WPARAM wParam, LPARAM lParam) {
+    if (!scan_) {
+        return;  // after the exit sequence: the table is gone
+    }
+    // A fault while the delivery is handled is reported like any other; then the scan worker,
+    // which waits for the handling to end, is let go, and the cycle goes on.
+    static FaultSnapshot fault;
+    auto handle = [&] { scan_->OnScanResult(wParam, lParam); };
+    if (RunGuardedCall(handle, fault)) {
+        return;
+    }
+    HandleGuardedFault(fault, Window());
+    if (scan_) {
+        scan_->AbandonDelivery();
+    }
+}
+
+// --- the window procedure ---
+
+LRESULT MainWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND window = Window();
+    switch (message) {
+        case WM_CLOSE:
+            if (settings_.TrayIcon != 0 && trayIconAdded_) {
+                ShowWindow(window, SW_HIDE);
+                return 0;
+            }
+            break;
+        case WM_ACTIVATEAPP:
+            if (wParam != 0) {
+                PostMessageW(window, UM_FOCUS_LIST, 0, 0);
+            }
+            break;
+        case WM_SETCURSOR:
+            if (statusBar_ != nullptr && reinterpret_cast<HWND>(wParam) == statusBar_) {
+                SetCursor(LoadCursorW(instance_, MAKEINTRESOURCEW(IDCUR_LINK)));
+                return TRUE;
+            }
+            break;
+        case WM_DRAWITEM: {
+            const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (draw != nullptr && statusBar_ != nullptr && draw->hwndItem == statusBar_) {
+                DrawLinkPane(*draw);
+            }
+            break;
+        }
+        case WM_CONTEXTMENU:
+            if (listWindow_ != nullptr && reinterpret_cast<HWND>(wParam) == listWindow_) {
+                ShowContextMenu();
+            }
+            break;
+        case WM_TIMER:
+            if (scan_) {
+                scan_->OnTimer();
+            }
+            break;
+        case UM_SELECTION_CHANGED:
+            selectionUpdatePosted_ = false;
+            UpdateStatusText();
+            UpdateCommandStates(nullptr);
+            break;
+        case UM_SCAN_RESULT:
+            OnScanResult(wParam, lParam);
+            break;
+        case UM_FOCUS_LIST:
+            FocusList();
+            break;
+        case UM_TRAY_NOTIFY:
+            if (lParam == WM_LBUTTONDBLCLK) {
+                ShowWindow(window, SW_SHOWNORMAL);
+            }
+            break;
+        case UM_SHOW_WINDOW:
+            ShowWindow(window, SW_SHOWNORMAL);
+            SetForegroundWindow(window);
+            break;
+        case UM_SCAN_EMPTY:
+            if (scan_) {
+                scan_->OnScanEmpty();
+            }
+            break;
+        default:
+            if (findMessage_ != 0 && message == findMessage_) {
+                OnFindMessage(lParam);
+            }
+            break;
+    }
+    return Dispatch(message, wParam, lParam);
+}
+
+void MainWindow::OnFindMessage(LPARAM lParam) {
+    const auto* find = reinterpret_cast<const FINDREPLACEW*>(lParam);
+    if (find == nullptr) {
+        return;
+    }
+    if ((find->Flags & FR_FINDNEXT) != 0) {
+        return;  // finding in the list comes with the find dialog
+    }
+    if ((find->Flags & FR_DIALOGTERM) != 0) {
+        findDialog_ = nullptr;
+        FocusList();
+    }
+}
+
+// --- the exit sequence ---
+
+void MainWindow::OnDestroy() {
+    // WM_QUERYENDSESSION runs it while the window stays; the WM_DESTROY that may follow (or
+    // not, when the session does not end) finds it done.
+    if (exitDone_) {
+        return;
+    }
+    exitDone_ = true;
+    if (scan_) {
+        scan_->CloseClient();
+    }
+    if (!reportPath_.empty()) {
+        DeleteFileW(WidePtr(reportPath_));
+    }
+    if (!TerminationRequested()) {
+        LoadOrSaveSettings(SettingsDirection::Save);
+    }
+    // The table goes, and with it everything that could still reach it: the scan cycle (a late
+    // result is not read any more) and the list binding (the list view may still draw).
+    scan_.reset();
+    view_.reset();
+    table_.reset();
+    PostQuitMessage(0);
+}
+
+}  // namespace zembrin

@@ -1,0 +1,232 @@
+// The program's only top-level window: the toolbar, the status bar and the list view of the
+// network table; the options, the scan cycle and the exit sequence that saves the settings. Its
+// command layer (menus, toolbar, accelerators, list notifications) is in app/commands_win.cpp.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "app/settings.h"
+#include "app/window_base_win.h"
+#include "report/list_view_win.h"
+#include "scan/network_table.h"
+#include "scan/scan_cycle_win.h"
+#include "support/containers.h"
+#include "support/language_win.h"
+#include "support/platform_win.h"
+
+namespace zembrin {
+
+// The main window's private messages (the scan cycle's two are in scan/scan_worker_win.h).
+constexpr UINT UM_SELECTION_CHANGED = WM_USER + 2;  // 1026, posted: status and commands to update
+constexpr UINT UM_FOCUS_LIST = WM_USER + 28;        // 1052, posted: the list takes the focus
+constexpr UINT UM_TRAY_NOTIFY = WM_USER + 30;       // 1054, the notification icon's mouse message
+constexpr UINT UM_SHOW_WINDOW = WM_USER + 37;       // 1061, posted by a second instance
+
+// The main window's class and title.
+inline constexpr wchar_t kMainWindowClass[] = L"Zembrin";
+
+// Child window identifiers (the list view's is kListViewControlId, 259).
+constexpr int kStatusBarId = 257;
+constexpr int kToolbarId = 258;
+
+// Right edges of the two status-bar panes.
+constexpr int kCountPaneRight = 300;
+constexpr int kLinkPaneRight = 1024;
+// The count pane's text is cut to this many characters before the location notice is added.
+constexpr std::size_t kMaxCountTextLength = 255;
+
+// The status-bar pane that shows the count, and the owner-drawn link pane.
+constexpr int kCountPane = 0;
+constexpr int kLinkPane = 1;
+
+// What a click on the count pane opens while the system refuses the scans for want of location
+// access.
+inline constexpr std::u16string_view kLocationSettingsAddress = u"ms-settings:privacy-location";
+
+// The report file's name and the longest path the program uses.
+inline constexpr std::u16string_view kReportFileName = u"report.html";
+constexpr std::size_t kMaxPathCount = 260;
+
+// A format of the string table with its first %d (or %u, %i) filled with number and %% as %;
+// everything else is copied as it stands, so a translated text cannot ask for arguments that are
+// not there. The result is cut to limit characters.
+std::u16string FillNumber(std::u16string_view format, long long number, std::size_t limit);
+
+// Pane 0: string 4 with the row count, string 5 with the marked count appended when above 0,
+// the count part cut to kMaxCountTextLength characters; then the location notice when given.
+std::u16string ComposeStatusText(std::u16string_view countFormat,
+                                 int rowCount,
+                                 std::u16string_view selectedFormat,
+                                 int markedCount,
+                                 std::u16string_view locationNotice);
+
+// Where "report.html" goes: the program folder, or the temporary folder when the program folder
+// is read-only or missing (its attributes cannot be read). Empty when the path would not fit
+// kMaxPathCount characters.
+std::u16string ChooseReportPath(const std::u16string& programFolder);
+
+// Opens a target with the shell (a file, an address or a settings page); replaceable so that
+// tests can see what a click opens.
+using ShellOpener = bool (*)(HWND owner, const std::u16string& target);
+
+struct MainWindowConfig {
+    // The split command line, owned by the caller for the window's life; null for none.
+    const StringList* commandLine = nullptr;
+    // The settings file; empty for the one beside the program.
+    std::u16string settingsPath;
+    // The folder of "oui.txt" and of "report.html"; empty for the program's folder.
+    std::u16string programFolder;
+    // Where the scan cycle loads the wireless services from.
+    ScanBackendConfig scan;
+    // How links and the report are opened.
+    ShellOpener opener = nullptr;  // null: the shell
+    // The window class; empty for "Zembrin". Tests choose their own, so that a program started
+    // meanwhile never takes their windows for an earlier instance.
+    std::u16string className;
+};
+
+class MainWindow final : public WindowBase, private ScanHost {
+  public:
+    explicit MainWindow(MainWindowConfig config = {});
+    ~MainWindow() override;
+
+    // --- the window procedure and its handlers ---
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnCommand(WORD notificationCode, WPARAM wParam, LPARAM lParam) override;
+    void OnNotify(WPARAM wParam, NMHDR* header) override;
+    // The exit sequence, once, from WM_DESTROY or WM_QUERYENDSESSION.
+    void OnDestroy() override;
+    void OnSize() override;
+    void OnCreate() override;
+
+    // --- operations other parts of the program use ---
+    // Enable and check states of the commands: the enable rules on popup (the context menu)
+    // or, without one, on the main menu; the toolbar buttons and the check marks always.
+    void UpdateCommandStates(HMENU popup);
+    // Rewrites status pane 0.
+    void UpdateStatusText();
+    // The notification icon's tip and its option; nothing until the icon exists.
+    void UpdateTrayTip();
+    void ApplyTrayOption();
+    // Grid lines and info tips from the options.
+    void ApplyListStyles();
+    // Reads or writes the settings file (nothing with "/nosaveload").
+    bool LoadOrSaveSettings(SettingsDirection direction);
+    // Starts a scan cycle unless one runs.
+    void StartScan();
+    // Sizes the toolbar, the status bar and the list to the client area.
+    void Layout();
+    // The list's context menu at the cursor.
+    void ShowContextMenu();
+
+    // --- what start-up needs ---
+    // The show state of the placement read from the settings (SW_SHOWMAXIMIZED opens the window
+    // maximized); 0 when none was applied.
+    int SavedShowState() const { return savedShowState_; }
+    void LoadAcceleratorTable(HINSTANCE instance);
+    HACCEL Accelerators() const { return accelerators_; }
+    // The modeless find dialog that the message loop feeds; null while it is closed.
+    HWND FindDialog() const { return findDialog_; }
+    void SetFindDialog(HWND dialog) { findDialog_ = dialog; }
+
+    // --- state, for the rest of the program and for tests ---
+    Settings& Options() { return settings_; }
+    const Settings& Options() const { return settings_; }
+    HWND StatusBar() const { return statusBar_; }
+    HWND Toolbar() const { return toolbar_; }
+    HWND ListView() const { return listWindow_; }
+    HMENU MainMenu() const { return mainMenu_; }
+    HMENU ContextMenu() const { return contextMenu_.get(); }
+    const std::u16string& ReportPath() const { return reportPath_; }
+    const std::u16string& StatusLinkText() const { return statusLinkText_; }
+    bool NoSaveLoad() const { return noSaveLoad_; }
+    bool ExitSequenceDone() const { return exitDone_; }
+    // Null once the exit sequence has destroyed them.
+    NetworkTable* Table() const { return table_.get(); }
+    ReportListView* View() const { return view_.get(); }
+    ScanCycle* Scan() const { return scan_.get(); }
+    // Whether the latest scan cycle was refused for want of location access.
+    bool LocationRefused() const { return locationRefused_; }
+
+  private:
+    struct FontDeleter {
+        void operator()(HFONT font) const {
+            if (font != nullptr) {
+                DeleteObject(font);
+            }
+        }
+    };
+    using FontHandle = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
+    struct MenuDeleter {
+        void operator()(HMENU menu) const {
+            if (menu != nullptr) {
+                DestroyMenu(menu);
+            }
+        }
+    };
+    using MenuHandle = std::unique_ptr<std::remove_pointer_t<HMENU>, MenuDeleter>;
+
+    // ScanHost: what the scan cycle asks of the window around a merge.
+    void RefreshViews() override;
+    void SortAgain() override;
+    void Beep() override;
+
+    void CreateChildren();
+    void CreateToolbar();
+    void SetStatusPanes(int countRight);
+    void DrawLinkPane(const DRAWITEMSTRUCT& draw);
+    void OnScanResult(WPARAM wParam, LPARAM lParam);
+    void OnFindMessage(LPARAM lParam);
+    void FocusList();
+    bool Open(const std::u16string& target);
+
+    // Commands (app/commands_win.cpp).
+    void ShowProperties();
+    void FlipOption(std::int32_t& option);
+    void OnStatusBarClick(const NMMOUSE& mouse);
+    void OnToolTipText(NMTTDISPINFOW& info);
+    void OnListItemChanged(const NMLISTVIEW& change);
+
+    MainWindowConfig config_;
+    HINSTANCE instance_;
+
+    // The core's services for the table; they outlive it.
+    LanguageTextSource text_;
+    SystemCodePage codePage_;
+    SystemLocaleFormat locale_;
+    SystemClock clock_;
+
+    Settings settings_;
+    std::unique_ptr<NetworkTable> table_;
+    std::unique_ptr<ReportListView> view_;
+    std::unique_ptr<ScanCycle> scan_;
+
+    HWND statusBar_ = nullptr;
+    HWND toolbar_ = nullptr;
+    HWND listWindow_ = nullptr;
+    HMENU mainMenu_ = nullptr;  // belongs to the window once attached
+    MenuHandle contextMenu_;
+    HACCEL accelerators_ = nullptr;
+    HWND findDialog_ = nullptr;
+    UINT findMessage_ = 0;
+
+    FontHandle statusFont_;
+    std::u16string statusLinkText_;
+    std::u16string reportPath_;
+    int savedShowState_ = 0;
+    int countPaneRight_ = kCountPaneRight;
+    bool noSaveLoad_ = false;
+    bool selectionUpdatePosted_ = false;
+    bool locationRefused_ = false;
+    bool trayIconAdded_ = false;  // set once the notification icon is in the notification area
+    bool exitDone_ = false;
+};
+
+}  // namespace zembrin

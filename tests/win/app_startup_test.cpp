@@ -1,0 +1,141 @@
+// Start-up's pieces: the switches, the hand-over to a hidden earlier instance, and the texts and
+// paths the main window works out.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+#include "app/main_window_win.h"
+#include "app/startup_win.h"
+#include "app_test_window.h"
+#include "support/command_line.h"
+#include "support/text_win.h"
+
+namespace zembrin {
+namespace {
+
+std::string Utf8(std::u16string_view text) {
+    const std::wstring_view wide = AsWide(text);
+    const int count = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
+                                          nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(count), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), count,
+                        nullptr, nullptr);
+    return bytes;
+}
+
+struct SwitchCase {
+    const char16_t* line;
+    bool saveLanguageFile;
+    bool deleteRegKey;
+    bool noSaveLoad;
+};
+
+TEST(StartupSwitches, AreWholeWordsInAnyCase) {
+    const SwitchCase cases[] = {
+        {u"", false, false, false},
+        {u"/savelangfile", true, false, false},
+        {u"/SaveLangFile /DELETEREGKEY", true, true, false},
+        {u"  /NoSaveLoad  ", false, false, true},
+        {u"/nosaveloadx /savelangfile2 x/deleteregkey", false, false, false},
+        {u"\"/nosaveload /deleteregkey\"", false, false, false},
+        {u"\"/nosaveload\" other", false, false, true},
+        {u"/nosaveload\t", false, false, false},
+    };
+    for (const SwitchCase& c : cases) {
+        StringList words;
+        SplitCommandLine(words, c.line);
+        const Switches switches = ReadSwitches(words);
+        EXPECT_EQ(switches.saveLanguageFile, c.saveLanguageFile) << Utf8(c.line);
+        EXPECT_EQ(switches.deleteRegKey, c.deleteRegKey) << Utf8(c.line);
+        EXPECT_EQ(switches.noSaveLoad, c.noSaveLoad) << Utf8(c.line);
+    }
+}
+
+TEST(StartupHandOver, ShowsOnlyAHiddenEarlierInstance) {
+    if (!simradio::Control::Available()) {
+        GTEST_SKIP() << "the simulated radio is not installed in the system folder";
+    }
+    const wchar_t* className = reinterpret_cast<const wchar_t*>(app_test::kTestClass);
+    app_test::AppWindow earlier;
+    ASSERT_TRUE(earlier.Create(app_test::kNoAdapter, u"/nosaveload"));
+    HWND window = earlier.Handle();
+
+    // Visible: this start goes on, and nothing is sent.
+    EXPECT_FALSE(HandOverToHiddenInstance(className));
+    MSG message;
+    EXPECT_FALSE(PeekMessageW(&message, window, UM_SHOW_WINDOW, UM_SHOW_WINDOW, PM_NOREMOVE));
+
+    // Hidden (in the notification area): it is shown at normal size, this start ends.
+    ShowWindow(window, SW_MAXIMIZE);
+    ShowWindow(window, SW_HIDE);
+    EXPECT_TRUE(HandOverToHiddenInstance(className));
+    EXPECT_TRUE(app_test::PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 3000));
+    EXPECT_FALSE(IsZoomed(window));
+
+    // No earlier instance of that class at all.
+    EXPECT_FALSE(HandOverToHiddenInstance(L"ZembrinNoSuchWindowClass"));
+}
+
+TEST(StatusText, FillsTheCountsIntoTheStringTableFormats) {
+    struct Case {
+        std::u16string_view count;
+        int rows;
+        std::u16string_view selected;
+        int marked;
+        std::u16string_view notice;
+        std::u16string expected;
+    };
+    const Case cases[] = {
+        {u"%d 无线网络", 12, u",选定 %d ", 3, u"", u"12 无线网络,选定 3 "},
+        {u"%d 无线网络", 12, u",选定 %d ", 0, u"", u"12 无线网络"},
+        {u"%d 无线网络", 0, u",选定 %d ", 0, u" 拒绝", u"0 无线网络 拒绝"},
+        // A translated format cannot ask for arguments that are not there.
+        {u"%s %d %d 100%%", 7, u"%x", 1, u"", u"%s 7 %d 100%%x"},
+        {u"no number", 7, u"", 2, u"", u"no number"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ComposeStatusText(c.count, c.rows, c.selected, c.marked, c.notice), c.expected)
+            << Utf8(c.count);
+    }
+    // The count part is cut at 255 characters; the notice follows in full.
+    const std::u16string longFormat(300, u'x');
+    const std::u16string text = ComposeStatusText(longFormat, 1, u"", 0, u"!");
+    EXPECT_EQ(text, std::u16string(255, u'x') + u"!");
+}
+
+std::u16string TempFolder() {
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, temp);
+    return ToText(temp);
+}
+
+TEST(ReportPath, UsesTheProgramFolderUnlessItIsReadOnly) {
+    const std::u16string base = app_test::TestFolderPath();
+    CreateDirectoryW(WidePtr(base), nullptr);
+    // Wine keeps no read-only bit on folders; a read-only file has the bit all the same.
+    const std::u16string readOnly = base + u"\\read-only.txt";
+    SetFileAttributesW(WidePtr(readOnly), FILE_ATTRIBUTE_NORMAL);
+    CloseHandle(
+        CreateFileW(WidePtr(readOnly), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(SetFileAttributesW(WidePtr(readOnly), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(GetFileAttributesW(WidePtr(readOnly)) & FILE_ATTRIBUTE_READONLY);
+
+    EXPECT_EQ(ChooseReportPath(base), base + u"\\report.html");
+    EXPECT_EQ(ChooseReportPath(base + u"\\"), base + u"\\report.html");
+    EXPECT_EQ(ChooseReportPath(readOnly), TempFolder() + u"report.html");
+    EXPECT_EQ(ChooseReportPath(base + u"\\missing"), TempFolder() + u"report.html");
+    // A folder of 248 characters with "\report.html" and the terminator needs 261; with one
+    // character less it fits.
+    for (const std::size_t length : {std::size_t{247}, std::size_t{248}}) {
+        const std::u16string deep = base + u"\\" + std::u16string(length - base.size() - 1, u'd');
+        ASSERT_TRUE(CreateDirectoryW(WidePtr(deep), nullptr) ||
+                    GetLastError() == ERROR_ALREADY_EXISTS);
+        EXPECT_EQ(ChooseReportPath(deep), length == 247 ? deep + u"\\report.html" : u"") << length;
+    }
+    SetFileAttributesW(WidePtr(readOnly), FILE_ATTRIBUTE_NORMAL);
+}
+
+}  // namespace
+}  // namespace zembrin

@@ -1,7 +1,8 @@
 #include "report/report_view.h"
 
+#include "support/text_util.h"
+
 #include <algorithm>
-#include <charconv>
 #include <limits>
 #include <new>
 #include <utility>
@@ -13,14 +14,6 @@ namespace {
 std::int16_t ClampToShort(int value) {
     return static_cast<std::int16_t>(std::clamp<int>(
         value, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
-}
-
-void AppendCount(std::u16string& out, std::size_t value) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    for (const char* p = digits; p != result.ptr; ++p) {
-        out.push_back(static_cast<char16_t>(*p));
-    }
 }
 
 }  // namespace
@@ -85,28 +78,7 @@ std::optional<std::u16string> ProgressText(std::u16string_view format, std::size
     if (rowCount == 0 || rowCount % kProgressStep != 0 || format.empty()) {
         return std::nullopt;
     }
-    // Only one number is supplied: the first %d takes it, %% gives %, and anything else is
-    // copied as it stands, so a translated format cannot ask for arguments that are not there.
-    std::u16string text;
-    bool filled = false;
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        const char16_t c = format[i];
-        if (c == u'%' && i + 1 < format.size()) {
-            const char16_t next = format[i + 1];
-            if (next == u'%') {
-                text.push_back(u'%');
-                ++i;
-                continue;
-            }
-            if (!filled && (next == u'd' || next == u'u' || next == u'i')) {
-                AppendCount(text, rowCount);
-                filled = true;
-                ++i;
-                continue;
-            }
-        }
-        text.push_back(c);
-    }
+    std::u16string text = FillNumber(format, static_cast<long long>(rowCount));
     if (text.size() > kMaxProgressTextCount) {
         text.resize(kMaxProgressTextCount);
     }

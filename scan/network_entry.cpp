@@ -1,5 +1,7 @@
 #include "scan/network_entry.h"
 
+#include "support/text_util.h"
+
 #include <charconv>
 #include <cstdio>
 #include <limits>
@@ -22,40 +24,8 @@ void AppendAscii(std::u16string& out, std::string_view text) {
     }
 }
 
-template <typename T>
-void AppendDecimal(std::u16string& out, T value) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    AppendAscii(out, std::string_view(digits, result.ptr - digits));
-}
-
 std::u16string LoadText(const Platform& platform, unsigned id) {
     return platform.text ? platform.text->LoadText(id) : std::u16string();
-}
-
-// Fills a "%d"-style format with one number: the first %d (or %u, %i) receives the value and
-// "%%" gives "%"; anything else is copied as it stands, so a translated format cannot ask for
-// arguments that are not there.
-void AppendFormatted(std::u16string& out, std::u16string_view format, std::uint32_t value) {
-    bool filled = false;
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        const char16_t c = format[i];
-        if (c == u'%' && i + 1 < format.size()) {
-            const char16_t next = format[i + 1];
-            if (next == u'%') {
-                out.push_back(u'%');
-                ++i;
-                continue;
-            }
-            if (!filled && (next == u'd' || next == u'u' || next == u'i')) {
-                AppendDecimal(out, value);
-                filled = true;
-                ++i;
-                continue;
-            }
-        }
-        out.push_back(c);
-    }
 }
 
 void AppendHexByte(std::u16string& out, std::uint8_t value) {
@@ -188,7 +158,7 @@ std::u16string_view NetworkEntry::GetColumnText(int column,
         case kColumnCompanyName:
             return CompanyName.View();
         case kColumnMaxSpeed:
-            AppendFormatted(buffer, LoadText(platform, kTextSpeedFormat), MaxSpeed);
+            buffer += FillNumber(LoadText(platform, kTextSpeedFormat), MaxSpeed);
             break;
         default:
             break;

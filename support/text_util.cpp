@@ -1,6 +1,7 @@
 #include "support/text_util.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 
 namespace zembrin {
@@ -68,13 +69,42 @@ bool IsNetworkMessageCode(std::uint32_t code) {
 }
 
 std::u16string FormatErrorMessage(std::int32_t code, std::u16string_view errorText) {
-    const std::string number = std::to_string(code);
     std::u16string message = u"Error ";
-    message.append(number.begin(), number.end());
+    AppendDecimal(message, code);
     message += u": ";
     message += errorText.substr(
         0, kMaxErrorMessageLength - std::min(message.size(), kMaxErrorMessageLength));
     return message;
+}
+
+void AppendDecimal(std::u16string& out, long long number) {
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, number);
+    out.append(digits, result.ptr);
+}
+
+std::u16string FillNumber(std::u16string_view format, long long number) {
+    std::u16string text;
+    bool filled = false;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        const char16_t c = format[i];
+        if (c == u'%' && i + 1 < format.size()) {
+            const char16_t next = format[i + 1];
+            if (next == u'%') {
+                text.push_back(u'%');
+                ++i;
+                continue;
+            }
+            if (!filled && (next == u'd' || next == u'u' || next == u'i')) {
+                AppendDecimal(text, number);
+                filled = true;
+                ++i;
+                continue;
+            }
+        }
+        text.push_back(c);
+    }
+    return text;
 }
 
 std::u16string BuildFilterList(const std::array<FilterPair, kFilterPairCount>& pairs) {

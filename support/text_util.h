@@ -46,6 +46,14 @@ bool IsNetworkMessageCode(std::uint32_t code);
 // kMaxErrorMessageLength characters.
 std::u16string FormatErrorMessage(std::int32_t code, std::u16string_view errorText);
 
+// Appends a whole number in decimal, with a minus sign when negative.
+void AppendDecimal(std::u16string& out, long long number);
+
+// Fills a format that takes one whole number ("%d 无线网络"): the first %d, %u or %i receives
+// the number and "%%" gives "%"; anything else is copied as it stands, so a translated format
+// cannot ask for arguments that are not there.
+std::u16string FillNumber(std::u16string_view format, long long number);
+
 // One entry of the save dialog's file types.
 struct FilterPair {
     std::u16string_view description;

@@ -110,6 +110,29 @@ TEST(ErrorTextTest, MessageShowsTheSignedCodeAndIsCut) {
     EXPECT_EQ(FormatErrorMessage(1234, std::u16string(1010, u'w')).size(), 1022u);
 }
 
+TEST(FillNumberTest, OnlyTheFirstNumberFieldIsFilled) {
+    struct Case {
+        std::u16string_view format;
+        long long number;
+        std::u16string_view text;
+    };
+    const Case cases[] = {
+        {u"%d 无线网络", 12, u"12 无线网络"},
+        {u",选定 %d ", 3, u",选定 3 "},
+        {u"%d Mbps", 0, u"0 Mbps"},
+        {u"%u%%", 80, u"80%"},
+        {u"%i", -56, u"-56"},
+        {u"%d and %d", 1, u"1 and %d"},  // a second field gets no argument
+        {u"%s %x %d", 7, u"%s %x 7"},    // other fields stay as written
+        {u"no field", 5, u"no field"},
+        {u"trailing %", 5, u"trailing %"},
+        {u"", 5, u""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FillNumber(c.format, c.number), c.text) << "number " << c.number;
+    }
+}
+
 TEST(FilterListTest, PairsSeparatedByTerminatorsAndEndedTwice) {
     const std::array<FilterPair, kFilterPairCount> pairs = {{
         {u"Text File", u"*.txt"},

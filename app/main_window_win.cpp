@@ -1,23 +1,21 @@
 #include "app/main_window_win.h"
 
-#include <windowsx.h>
-
 #include <algorithm>
-#include <new>
-#include <span>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "app/scrambled_text.h"
+#include "app/settings_win.h"
 #include "resources/resource_ids.h"
 #include "scan/network_table_win.h"
+#include "support/command_line.h"
 #include "support/crash_report_win.h"
 #include "support/exception_guard_win.h"
 #include "support/system_win.h"
 #include "support/text_util.h"
 #include "support/text_win.h"
 #include "support/window_util_win.h"
-#include "app/settings_win.h"
-#include "support/command_line.h"
 
 namespace zembrin {
 
@@ -193,7 +191,20 @@ void MainWindow::OnCreate() {
     findMessage_ = RegisterWindowMessageW(kFindMessageName);
     UpdateCommandStates(nullptr);
     SetStatusPanes(kCountPaneRight);
+    // The vendor list, the WLAN client and the first scan cycle follow as soon as the window has
+    // been shown and painted (the timer fires once the message loop waits): the window comes up
+    // without waiting for the wireless service or for a large vendor list.
+    SetTimer(window, kStartTimerId, USER_TIMER_MINIMUM, nullptr);
+    ApplyTrayOption();
+    // A size message during creation came before the children could be laid out.
+    Layout();
+}
 
+void MainWindow::StartScanning() {
+    if (exitDone_ || scanningStarted_) {
+        return;
+    }
+    scanningStarted_ = true;
     if (table_) {
         std::u16string vendorPath = config_.programFolder;
         vendorPath += u"\\oui.txt";
@@ -202,13 +213,10 @@ void MainWindow::OnCreate() {
         }
     }
     if (scan_) {
-        scan_->AttachWindow(window);
+        scan_->AttachWindow(Window());
         scan_->OpenClient();
     }
     StartScan();
-    ApplyTrayOption();
-    // A size message during creation came before the children could be laid out.
-    Layout();
 }
 
 void MainWindow::CreateChildren() {
@@ -476,7 +484,10 @@ LRESULT MainWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_TIMER:
-            if (scan_) {
+            if (wParam == kStartTimerId) {
+                KillTimer(window, kStartTimerId);
+                StartScanning();
+            } else if (scan_) {
                 scan_->OnTimer();
             }
             break;

@@ -32,6 +32,9 @@ constexpr UINT UM_SHOW_WINDOW = WM_USER + 37;       // 1061, posted by a second 
 // The main window's class and title.
 inline constexpr wchar_t kMainWindowClass[] = L"Zembrin";
 
+// The timer that starts scanning once the window is up (the scan cycle's is SCAN_TIMER_ID, 10).
+constexpr UINT_PTR kStartTimerId = 11;
+
 // Child window identifiers (the list view's is kListViewControlId, 259).
 constexpr int kStatusBarId = 257;
 constexpr int kToolbarId = 258;
@@ -121,6 +124,9 @@ class MainWindow final : public WindowBase, private ScanHost {
     bool LoadOrSaveSettings(SettingsDirection direction);
     // Starts a scan cycle unless one runs.
     void StartScan();
+    // Once, after creation: loads the vendor list, opens the WLAN client and starts the first
+    // scan cycle.
+    void StartScanning();
     // Sizes the toolbar, the status bar and the list to the client area.
     void Layout();
     // The list's context menu at the cursor.
@@ -226,6 +232,7 @@ class MainWindow final : public WindowBase, private ScanHost {
     bool selectionUpdatePosted_ = false;
     bool locationRefused_ = false;
     bool trayIconAdded_ = false;  // set once the notification icon is in the notification area
+    bool scanningStarted_ = false;
     bool exitDone_ = false;
 };
 

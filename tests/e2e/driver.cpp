@@ -462,7 +462,7 @@ void PostClick(HWND window, POINT client) {
     PostMessageW(window, WM_LBUTTONUP, 0, at);
 }
 
-void ClickScreen(POINT screen) {
+void ClickScreen(POINT screen, bool right) {
     // Absolute positions run from 0 to 65535 across the primary screen.
     const LONG x = MulDiv(screen.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
     const LONG y = MulDiv(screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
@@ -473,8 +473,8 @@ void ClickScreen(POINT screen) {
         input.mi.dy = y;
         input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     }
-    inputs[1].mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
-    inputs[2].mi.dwFlags |= MOUSEEVENTF_LEFTUP;
+    inputs[1].mi.dwFlags |= right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
+    inputs[2].mi.dwFlags |= right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
     SendInput(1, &inputs[0], sizeof(INPUT));
     Sleep(50);
     SendInput(1, &inputs[1], sizeof(INPUT));

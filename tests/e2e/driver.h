@@ -130,8 +130,8 @@ std::optional<RECT> StatusPartRect(HANDLE process, HWND statusBar, int part);
 // --- input ---
 // A left click at a point of a window's client area, as posted mouse messages (no focus needed).
 void PostClick(HWND window, POINT client);
-// A left click through the system's input queue at a point of the screen.
-void ClickScreen(POINT screen);
+// A left (or right) click through the system's input queue at a point of the screen.
+void ClickScreen(POINT screen, bool right = false);
 // Presses keys through the input queue: a chord of virtual keys, pressed in order and released
 // in reverse. First, unless told otherwise, the window is brought to the foreground.
 bool PressChord(HWND window, const std::vector<WORD>& keys, bool activate = true);

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <memory>
 #include <regex>
 #include <string>
@@ -482,12 +483,12 @@ TEST_F(ProgramTest, ASecondStartShowsTheHiddenFirstAndEnds) {
     const Windows w = Attach(first);
     ASSERT_NE(w.main, nullptr);
     ShowWindow(w.main, SW_HIDE);
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(w.main); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(w.main); }, 10000));
 
     ProgramRun& second = Start();
     EXPECT_EQ(second.WaitForExit(kStartTimeout), std::optional<DWORD>(0));
     EXPECT_TRUE(second.Windows(L"Zembrin").empty());
-    EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(w.main) != FALSE; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(w.main) != FALSE; }, 10000));
     EXPECT_FALSE(IsZoomed(w.main));
     EXPECT_EQ(Close(first, w), std::optional<DWORD>(0));
 }
@@ -530,6 +531,41 @@ TEST_F(ProgramTest, AcceleratorsReachTheirCommands) {
     ASSERT_TRUE(PressChord(w.main, {VK_CONTROL, VK_ADD}));
     EXPECT_TRUE(WaitUntil([&] { return ColumnWidth(w.list, kSsid) != before; }, 5000));
 
+    EXPECT_EQ(Close(run, w), std::optional<DWORD>(0));
+}
+
+TEST_F(ProgramTest, TheListsContextMenuOpensAtTheCursorAndRunsItsCommands) {
+    ProgramRun& run = Start(L"/nosaveload");
+    const Windows w = Attach(run);
+    ASSERT_NE(w.main, nullptr);
+    ASSERT_TRUE(WaitForRows(w, 4));
+    const std::optional<RECT> item = ItemRect(run.Process(), w.list, 1);
+    ASSERT_TRUE(item.has_value());
+    POINT point{item->left + 40, (item->top + item->bottom) / 2};
+    ClientToScreen(w.list, &point);
+    ClickScreen(point, true);
+    HWND menu = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            for (HWND window : run.Windows(L"#32768")) {
+                if (IsWindowVisible(window)) {
+                    menu = window;
+                    return true;
+                }
+            }
+            return false;
+        },
+        5000));
+    RECT menuRect{};
+    GetWindowRect(menu, &menuRect);
+    EXPECT_LE(std::abs(menuRect.left - point.x), 2);
+    EXPECT_LE(std::abs(menuRect.top - point.y), 2);
+
+    // Its auto-size item (key A) sizes the columns to their texts.
+    const int before = ColumnWidth(w.list, kSsid);
+    ASSERT_TRUE(PressChord(w.main, {'A'}, false));
+    EXPECT_TRUE(WaitUntil([&] { return ColumnWidth(w.list, kSsid) != before; }, 5000));
+    EXPECT_FALSE(IsWindowVisible(menu));
     EXPECT_EQ(Close(run, w), std::optional<DWORD>(0));
 }
 

@@ -1,9 +1,9 @@
 // Start-up time of Zembrin.exe against the smallest Win32 program with a window, under the same
-// system: for each run, the time from CreateProcess to a visible main window whose thread
-// answers a sent message (so it has painted the window and entered its message loop). The runs
-// of the two programs alternate; the medians and their ratio are printed.
+// system: for each run, the time from CreateProcess to a visible main window whose client area
+// shows on the screen (the display is black where no window has painted). The runs of the two
+// programs alternate; the medians and their ratio are printed. Run it on a display of its own.
 //
-// Usage: startup_bench <scenario file> [runs, default 10]
+// Usage: startup_bench <scenario file> [runs, default 10] [vendors: put oui.txt beside the program]
 #include <windows.h>
 
 #include <algorithm>
@@ -22,7 +22,20 @@ double Seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
            static_cast<double>(frequency.QuadPart);
 }
 
-// One start: the seconds until the window is up, or a negative value when it never came.
+// The screen under the middle of a window's client area: black (the bare display) until the
+// window has been painted there.
+bool Painted(HWND window) {
+    RECT client{};
+    if (!GetClientRect(window, &client) || client.right <= 0 || client.bottom <= 0) {
+        return false;
+    }
+    POINT middle{client.right / 2, client.bottom / 2};
+    ClientToScreen(window, &middle);
+    return e2e::ScreenPixel(middle) != RGB(0, 0, 0);
+}
+
+// One start: the seconds until the window is up and painted, or a negative value when it never
+// came.
 double TimeStart(const std::wstring& exe, const std::wstring& scenario, const wchar_t* className) {
     e2e::ProgramRun run;
     LARGE_INTEGER start;
@@ -33,9 +46,7 @@ double TimeStart(const std::wstring& exe, const std::wstring& scenario, const wc
     const DWORD deadline = GetTickCount() + 30000;
     while (GetTickCount() < deadline) {
         for (HWND window : run.Windows(className)) {
-            DWORD_PTR answer = 0;
-            if (IsWindowVisible(window) &&
-                SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &answer)) {
+            if (IsWindowVisible(window) && Painted(window)) {
                 LARGE_INTEGER end;
                 QueryPerformanceCounter(&end);
                 run.End();
@@ -56,15 +67,21 @@ double Median(std::vector<double> values) {
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: startup_bench <scenario file> [runs]\n");
+        std::fprintf(stderr, "usage: startup_bench <scenario file> [runs] [vendors]\n");
         return 2;
     }
     const std::wstring scenario = argv[1];
     const int runs = argc > 2 ? std::max(1, _wtoi(argv[2])) : 10;
+    const bool vendors = argc > 3 && std::wstring(argv[3]) == L"vendors";
 
     e2e::TestFolder folder(L"startup_bench");
     if (!folder.Ok()) {
         std::fprintf(stderr, "cannot prepare the folder\n");
+        return 1;
+    }
+    if (vendors &&
+        !CopyFileW(e2e::VendorListSource().c_str(), folder.File(L"oui.txt").c_str(), FALSE)) {
+        std::fprintf(stderr, "cannot copy the vendor list\n");
         return 1;
     }
     const std::wstring empty = e2e::EmptyWindowProgram();

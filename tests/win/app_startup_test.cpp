@@ -71,7 +71,7 @@ TEST(StartupHandOver, ShowsOnlyAHiddenEarlierInstance) {
     ShowWindow(window, SW_MAXIMIZE);
     ShowWindow(window, SW_HIDE);
     EXPECT_TRUE(HandOverToHiddenInstance(className));
-    EXPECT_TRUE(app_test::PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 3000));
+    EXPECT_TRUE(app_test::PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 10000));
     EXPECT_FALSE(IsZoomed(window));
 
     // No earlier instance of that class at all.

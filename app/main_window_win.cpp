@@ -46,23 +46,6 @@ constexpr int kCountPaneSlack = 12;
 // The registered message of the find dialog.
 constexpr wchar_t kFindMessageName[] = L"commdlg_FindReplace";
 
-void AppendNumber(std::u16string& text, long long number) {
-    if (number < 0) {
-        text.push_back(u'-');
-    }
-    unsigned long long magnitude = number < 0 ? 0ULL - static_cast<unsigned long long>(number)
-                                              : static_cast<unsigned long long>(number);
-    char16_t digits[24];
-    std::size_t count = 0;
-    do {
-        digits[count++] = static_cast<char16_t>(u'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
-    while (count > 0) {
-        text.push_back(digits[--count]);
-    }
-}
-
 bool ShellOpen(HWND owner, const std::u16string& target) {
     return OpenWithShell(owner, target);
 }
@@ -75,44 +58,17 @@ bool HasArgument(const StringList* commandLine, std::u16string_view word) {
 
 // --- texts and paths ---
 
-std::u16string FillNumber(std::u16string_view format, long long number, std::size_t limit) {
-    std::u16string text;
-    bool filled = false;
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        const char16_t c = format[i];
-        if (c == u'%' && i + 1 < format.size()) {
-            const char16_t next = format[i + 1];
-            if (next == u'%') {
-                text.push_back(u'%');
-                ++i;
-                continue;
-            }
-            if (!filled && (next == u'd' || next == u'u' || next == u'i')) {
-                AppendNumber(text, number);
-                filled = true;
-                ++i;
-                continue;
-            }
-        }
-        text.push_back(c);
-    }
-    if (text.size() > limit) {
-        text.resize(limit);
-    }
-    return text;
-}
-
 std::u16string ComposeStatusText(std::u16string_view countFormat,
                                  int rowCount,
                                  std::u16string_view selectedFormat,
                                  int markedCount,
                                  std::u16string_view locationNotice) {
-    std::u16string text = FillNumber(countFormat, rowCount, kMaxCountTextLength);
+    std::u16string text = FillNumber(countFormat, rowCount);
     if (markedCount > 0) {
-        text += FillNumber(selectedFormat, markedCount, kMaxCountTextLength);
-        if (text.size() > kMaxCountTextLength) {
-            text.resize(kMaxCountTextLength);
-        }
+        text += FillNumber(selectedFormat, markedCount);
+    }
+    if (text.size() > kMaxCountTextLength) {
+        text.resize(kMaxCountTextLength);
     }
     text += locationNotice;
     return text;

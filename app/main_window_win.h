@@ -57,11 +57,6 @@ inline constexpr std::u16string_view kLocationSettingsAddress = u"ms-settings:pr
 inline constexpr std::u16string_view kReportFileName = u"report.html";
 constexpr std::size_t kMaxPathCount = 260;
 
-// A format of the string table with its first %d (or %u, %i) filled with number and %% as %;
-// everything else is copied as it stands, so a translated text cannot ask for arguments that are
-// not there. The result is cut to limit characters.
-std::u16string FillNumber(std::u16string_view format, long long number, std::size_t limit);
-
 // Pane 0: string 4 with the row count, string 5 with the marked count appended when above 0,
 // the count part cut to kMaxCountTextLength characters; then the location notice when given.
 std::u16string ComposeStatusText(std::u16string_view countFormat,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/screen_capture_win.h"
 #include "resource_ids.h"
 
 namespace {
@@ -57,58 +58,6 @@ void Pump(DWORD milliseconds) {
     }
 }
 
-// Saves the screen's pixels under the rectangle as a 24-bit bitmap file.
-bool SaveScreen(const RECT& rect, const std::wstring& path) {
-    int width = rect.right - rect.left;
-    int height = rect.bottom - rect.top;
-    if (width <= 0 || height <= 0) {
-        return false;
-    }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bool ok = false;
-    if (bitmap && memory) {
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        ok = BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY) != FALSE;
-        GdiFlush();
-        SelectObject(memory, old);
-    }
-    DWORD stride = ((width * 3 + 3) / 4) * 4;
-    DWORD imageSize = stride * height;
-    if (ok) {
-        BITMAPFILEHEADER file{};
-        file.bfType = 0x4D42;
-        file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-        file.bfSize = file.bfOffBits + imageSize;
-        HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-        DWORD written = 0;
-        ok = out != INVALID_HANDLE_VALUE && WriteFile(out, &file, sizeof file, &written, nullptr) &&
-             WriteFile(out, &info.bmiHeader, sizeof info.bmiHeader, &written, nullptr) &&
-             WriteFile(out, bits, imageSize, &written, nullptr);
-        if (out != INVALID_HANDLE_VALUE) {
-            CloseHandle(out);
-        }
-    }
-    if (bitmap) {
-        DeleteObject(bitmap);
-    }
-    if (memory) {
-        DeleteDC(memory);
-    }
-    ReleaseDC(nullptr, screen);
-    return ok;
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -139,7 +88,7 @@ int wmain(int argc, wchar_t** argv) {
         RECT rect{};
         GetWindowRect(dialog, &rect);
         std::wstring path = folder + L"\\dialog_" + std::to_wstring(id) + L".bmp";
-        if (!SaveScreen(rect, path)) {
+        if (!zembrin::testing::SaveScreenRect(rect, path)) {
             std::fprintf(stderr, "dialog %d: the picture cannot be saved\n", id);
             ++failures;
         }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,7 @@ class Guard {
     }
     ~Guard() { engine_.Unlock(); }
     Engine* operator->() { return &engine_; }
+    Engine& operator*() { return engine_; }
 
   private:
     Engine& engine_;
@@ -411,6 +413,36 @@ DWORD SimWlanEnumInterfaces(HANDLE handle, PVOID reserved, void** list) {
     return ERROR_SUCCESS;
 }
 
+// What a list call answers before it builds a list: an error (a closed handle, no output
+// pointer, an interface not present, a scripted failure) or a scripted empty answer. Logs it.
+std::optional<DWORD> AnswerBeforeList(Engine& engine,
+                                      HANDLE handle,
+                                      const InterfaceDef* def,
+                                      const FaultEffect& fault,
+                                      void** list,
+                                      const std::string& line) {
+    DWORD code = ERROR_SUCCESS;
+    if (!engine.IsOpen(handle)) {
+        code = ERROR_INVALID_HANDLE;
+    } else if (list == nullptr) {
+        code = ERROR_INVALID_PARAMETER;
+    } else if (def == nullptr) {
+        code = ERROR_NOT_FOUND;
+    } else if (fault.code) {
+        code = *fault.code;
+    }
+    if (code != ERROR_SUCCESS) {
+        engine.Log(line + Result(code));
+        return code;
+    }
+    if (fault.noList) {
+        *list = nullptr;
+        engine.Log(line + Result(0) + " nolist");
+        return ERROR_SUCCESS;
+    }
+    return std::nullopt;
+}
+
 DWORD SimWlanGetNetworkBssList(HANDLE handle,
                                const GUID* interfaceGuid,
                                const void* ssid,
@@ -427,24 +459,9 @@ DWORD SimWlanGetNetworkBssList(HANDLE handle,
         " security=" + std::to_string(securityEnabled) + " reserved=" + Pointer(reserved);
     const std::uint32_t cycle = engine->Cycle();
     const InterfaceDef* def = PresentInterface(engine->scenario(), cycle, interfaceGuid);
-    DWORD code = ERROR_SUCCESS;
-    if (!engine->IsOpen(handle)) {
-        code = ERROR_INVALID_HANDLE;
-    } else if (list == nullptr) {
-        code = ERROR_INVALID_PARAMETER;
-    } else if (def == nullptr) {
-        code = ERROR_NOT_FOUND;
-    } else if (fault.code) {
-        code = *fault.code;
-    }
-    if (code != ERROR_SUCCESS) {
-        engine->Log(line + Result(code));
-        return code;
-    }
-    if (fault.noList) {
-        *list = nullptr;
-        engine->Log(line + Result(0) + " nolist");
-        return ERROR_SUCCESS;
+    if (const std::optional<DWORD> answer =
+            AnswerBeforeList(*engine, handle, def, fault, list, line)) {
+        return *answer;
     }
     std::vector<Heard> heard = HeardBy(engine->scenario(), def->number, cycle);
     std::erase_if(heard, [](const Heard& h) { return h.ap->lists == Lists::Available; });
@@ -492,24 +509,9 @@ DWORD SimWlanGetAvailableNetworkList(HANDLE handle,
                              " reserved=" + Pointer(reserved);
     const std::uint32_t cycle = engine->Cycle();
     const InterfaceDef* def = PresentInterface(engine->scenario(), cycle, interfaceGuid);
-    DWORD code = ERROR_SUCCESS;
-    if (!engine->IsOpen(handle)) {
-        code = ERROR_INVALID_HANDLE;
-    } else if (list == nullptr) {
-        code = ERROR_INVALID_PARAMETER;
-    } else if (def == nullptr) {
-        code = ERROR_NOT_FOUND;
-    } else if (fault.code) {
-        code = *fault.code;
-    }
-    if (code != ERROR_SUCCESS) {
-        engine->Log(line + Result(code));
-        return code;
-    }
-    if (fault.noList) {
-        *list = nullptr;
-        engine->Log(line + Result(0) + " nolist");
-        return ERROR_SUCCESS;
+    if (const std::optional<DWORD> answer =
+            AnswerBeforeList(*engine, handle, def, fault, list, line)) {
+        return *answer;
     }
     // One record per network (SSID and profile), from the first access point that names it.
     std::vector<Heard> heard = HeardBy(engine->scenario(), def->number, cycle);

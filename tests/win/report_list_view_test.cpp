@@ -32,10 +32,7 @@ class ListViewTest : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(window.Create());
-        ASSERT_TRUE(view.Attach(window.listView, MakeColumnTable(kNetworkColumns)));
-        ASSERT_TRUE(view.InsertColumns());
-        ASSERT_TRUE(view.CreateImageLists(GetModuleHandleW(nullptr)));
-        view.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP, true);
+        ASSERT_TRUE(win_view_test::AttachNetworkView(window, view));
         counter.Attach(window.listView);
     }
 

@@ -34,10 +34,7 @@ class SortLayoutTest : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(window.Create());
-        ASSERT_TRUE(view.Attach(window.listView, MakeColumnTable(kNetworkColumns)));
-        ASSERT_TRUE(view.InsertColumns());
-        ASSERT_TRUE(view.CreateImageLists(GetModuleHandleW(nullptr)));
-        view.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP, true);
+        ASSERT_TRUE(win_view_test::AttachNetworkView(window, view));
         header = reinterpret_cast<HWND>(SendMessageW(window.listView, LVM_GETHEADER, 0, 0));
     }
 

@@ -8,7 +8,10 @@
 #include <map>
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "report/list_view_win.h"
+#include "scan/network_entry.h"
 #include "support/text_win.h"
 
 namespace zembrin::win_view_test {
@@ -123,6 +126,18 @@ class MessageCounter {
 };
 
 // The item that carries `row` as its data, or -1.
+// Binds `view` to the window's list as the program does: the network columns, the sort images
+// and row icon, full-row selection and header drag.
+inline ::testing::AssertionResult AttachNetworkView(const ListViewWindow& window,
+                                                    ReportListView& view) {
+    if (!view.Attach(window.listView, MakeColumnTable(kNetworkColumns)) || !view.InsertColumns() ||
+        !view.CreateImageLists(GetModuleHandleW(nullptr))) {
+        return ::testing::AssertionFailure() << "the list view could not be set up";
+    }
+    view.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP, true);
+    return ::testing::AssertionSuccess();
+}
+
 inline int ItemOfRow(HWND listView, std::size_t row) {
     LVFINDINFOW find{};
     find.flags = LVFI_PARAM;

@@ -9,6 +9,7 @@
 
 #include "support/hex.h"
 #include "support/system_win.h"
+#include "support/text_util.h"
 #include "support/text_win.h"
 
 namespace zembrin {
@@ -16,8 +17,9 @@ namespace zembrin {
 namespace {
 
 std::u16string DecimalText(std::int32_t value) {
-    const std::string digits = std::to_string(value);
-    return std::u16string(digits.begin(), digits.end());
+    std::u16string text;
+    AppendDecimal(text, value);
+    return text;
 }
 
 // Creates the file anew and empty, shared with no one while it is open, and closes it at once.

@@ -3,7 +3,6 @@
 #include "support/text_util.h"
 
 #include <charconv>
-#include <cstdio>
 #include <limits>
 
 namespace zembrin {
@@ -16,12 +15,6 @@ int Order(T a, T b) {
         return -1;
     }
     return b < a ? 1 : 0;
-}
-
-void AppendAscii(std::u16string& out, std::string_view text) {
-    for (char c : text) {
-        out.push_back(static_cast<char16_t>(static_cast<unsigned char>(c)));
-    }
 }
 
 std::u16string LoadText(const Platform& platform, unsigned id) {
@@ -142,11 +135,15 @@ std::u16string_view NetworkEntry::GetColumnText(int column,
             break;
         case kColumnFrequency:
             if (Frequency != 0 && platform.locale) {
-                char plain[32];
-                const int length =
-                    std::snprintf(plain, sizeof plain, "%0.3f", Frequency / 1000000.0);
+                // GHz with three decimals, rounded to the nearest MHz, before the locale's form.
+                const std::uint64_t megahertz = (std::uint64_t{Frequency} + 500) / 1000;
                 std::u16string text;
-                AppendAscii(text, std::string_view(plain, length > 0 ? length : 0));
+                AppendDecimal(text, static_cast<long long>(megahertz / 1000));
+                text.push_back(u'.');
+                const auto fraction = static_cast<unsigned>(megahertz % 1000);
+                text.push_back(static_cast<char16_t>(u'0' + fraction / 100));
+                text.push_back(static_cast<char16_t>(u'0' + fraction / 10 % 10));
+                text.push_back(static_cast<char16_t>(u'0' + fraction % 10));
                 buffer.append(platform.locale->FormatNumber(text));
             }
             break;

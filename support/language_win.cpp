@@ -1,6 +1,7 @@
 #include "support/language_win.h"
 
 #include "support/file_win.h"
+#include "support/text_util.h"
 #include "support/window_util_win.h"
 
 #include <commctrl.h>
@@ -41,7 +42,9 @@ std::u16string ToText(std::wstring_view text) {
 }
 
 std::wstring Decimal(long long value) {
-    return std::to_wstring(value);
+    std::u16string text;
+    AppendDecimal(text, value);
+    return std::wstring(text.begin(), text.end());
 }
 
 bool EqualsIgnoringAsciiCase(std::wstring_view a, std::wstring_view b) {

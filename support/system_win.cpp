@@ -144,6 +144,13 @@ HMODULE LoadSystemLibrary(const wchar_t* name) {
     return LoadSystemLibraryVia(name, SystemSupportsSearchFlags());
 }
 
+FARPROC LoadSystemFunction(const wchar_t* library, const char* name) {
+    // The reference taken here is never given back: a function pointer taken from the library
+    // may be called at any time until the process ends.
+    HMODULE module = LoadSystemLibrary(library);
+    return module != nullptr ? GetProcAddress(module, name) : nullptr;
+}
+
 HMODULE LoadSystemDataFile(const wchar_t* name) {
     const std::u16string path = SystemLibraryPath(name);
     if (path.empty()) {

@@ -61,6 +61,22 @@ HMODULE LoadSystemDataFile(const wchar_t* name);
 // The full path of name in the system folder; empty when name is not a plain file name.
 std::u16string SystemLibraryPath(const wchar_t* name);
 
+// The address of a function in a system library the program needs only now and then (the
+// shell's open verb, the save dialog): the library is loaded from the system folder when first
+// asked for, so that start-up does not pay for loading and starting it, and it stays loaded for
+// the rest of the run. Null when the library or the function cannot be had (the last error says
+// why).
+FARPROC LoadSystemFunction(const wchar_t* library, const char* name);
+
+// LoadSystemFunction with the function's own type: SystemFunction<decltype(&ShellExecuteW)>(...).
+template <typename FunctionPointer>
+FunctionPointer SystemFunction(const wchar_t* library, const char* name) {
+    static_assert(std::is_pointer_v<FunctionPointer> &&
+                  std::is_function_v<std::remove_pointer_t<FunctionPointer>>);
+    return reinterpret_cast<FunctionPointer>(
+        reinterpret_cast<void*>(LoadSystemFunction(library, name)));
+}
+
 struct ModuleDeleter {
     void operator()(HMODULE module) const {
         if (module) {

@@ -3,6 +3,7 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include "support/system_win.h"
 #include "support/text_win.h"
 
 #include <algorithm>
@@ -49,7 +50,12 @@ void SetRtlLayout(HWND window) {
 }
 
 bool OpenWithShell(HWND owner, const std::u16string& target) {
-    const HINSTANCE result = ShellExecuteW(owner, L"open", WidePtr(target), L"", L"", SW_SHOW);
+    static const auto shellExecute =
+        SystemFunction<decltype(&ShellExecuteW)>(L"shell32.dll", "ShellExecuteW");
+    if (shellExecute == nullptr) {
+        return false;
+    }
+    const HINSTANCE result = shellExecute(owner, L"open", WidePtr(target), L"", L"", SW_SHOW);
     return reinterpret_cast<INT_PTR>(result) > 32;
 }
 
@@ -90,7 +96,9 @@ bool ShowSaveDialog(HWND owner,
     request.lpstrTitle = title.empty() ? nullptr : WidePtr(title);
     request.lpstrDefExt = WidePtr(defaultExtension);
     request.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    if (!GetSaveFileNameW(&request)) {
+    static const auto getSaveFileName =
+        SystemFunction<decltype(&GetSaveFileNameW)>(L"comdlg32.dll", "GetSaveFileNameW");
+    if (getSaveFileName == nullptr || !getSaveFileName(&request)) {
         return false;
     }
     path = ToText(file);

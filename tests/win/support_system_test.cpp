@@ -109,10 +109,33 @@ TEST_F(PlantedLibraryTest, PlantIsNeverLoaded) {
     }
     EXPECT_FALSE(ModuleHandle(LoadSystemLibrary(WidePtr(name_))));
     EXPECT_FALSE(ModuleHandle(LoadSystemDataFile(WidePtr(name_))));
+    EXPECT_EQ(LoadSystemFunction(WidePtr(name_), "GetFileVersionInfoW"), nullptr);
     // The ordinary search order would have taken it from the program's folder.
     ModuleHandle planted(LoadLibraryW(WidePtr(name_)));
     ASSERT_TRUE(planted);
     EXPECT_EQ(_wcsicmp(WidePtr(ModulePath(planted.get())), WidePtr(path_)), 0);
+}
+
+TEST(LoadSystemFunction, TakesTheFunctionFromTheSystemLibrary) {
+    // A library the program does not link: loaded on the first request, from the system folder.
+    using GetImageName = DWORD(WINAPI*)(HANDLE, HMODULE, LPWSTR, DWORD);
+    const auto imageName = SystemFunction<GetImageName>(L"psapi.dll", "GetModuleFileNameExW");
+    ASSERT_NE(imageName, nullptr);
+    HMODULE psapi = GetModuleHandleW(L"psapi.dll");
+    ASSERT_NE(psapi, nullptr);
+    EXPECT_TRUE(StartsWithNoCase(ModulePath(psapi), GetSystemFolder() + u"\\"));
+    wchar_t path[MAX_PATH] = {};
+    EXPECT_GT(imageName(GetCurrentProcess(), nullptr, path, MAX_PATH), 0u);
+    // The same function again, and the library stays loaded for the pointers handed out.
+    EXPECT_EQ(SystemFunction<GetImageName>(L"psapi.dll", "GetModuleFileNameExW"), imageName);
+
+    SetLastError(0);
+    EXPECT_EQ(LoadSystemFunction(L"psapi.dll", "NoSuchFunctionAnywhere"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+    SetLastError(0);
+    EXPECT_EQ(LoadSystemFunction(L"C:\\windows\\system32\\psapi.dll", "GetModuleFileNameExW"),
+              nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
 TEST(LoadSystemLibrary, NamesWithAFolderAreRefused) {

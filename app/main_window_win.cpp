@@ -147,13 +147,18 @@ void MainWindow::OnCreate() {
     findMessage_ = RegisterWindowMessageW(kFindMessageName);
     UpdateCommandStates(nullptr);
     SetStatusPanes(kCountPaneRight);
-    // The vendor list, the WLAN client and the first scan cycle follow as soon as the window has
-    // been shown and painted (the timer fires once the message loop waits): the window comes up
-    // without waiting for the wireless service or for a large vendor list.
-    SetTimer(window, kStartTimerId, USER_TIMER_MINIMUM, nullptr);
     ApplyTrayOption();
     // A size message during creation came before the children could be laid out.
     Layout();
+}
+
+void MainWindow::ScheduleScanningStart() {
+    // A timer message comes only when the queue is otherwise empty and the timer is due: the
+    // thread waits at least once before it, and waiting is when the painted window reaches the
+    // screen. Armed during creation, it would be due already by the end of the first paint.
+    if (Window() != nullptr && !scanningStarted_) {
+        SetTimer(Window(), kStartTimerId, USER_TIMER_MINIMUM, nullptr);
+    }
 }
 
 void MainWindow::StartScanning() {

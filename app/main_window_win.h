@@ -128,6 +128,10 @@ class MainWindow final : public WindowBase, private ScanHost {
     void ShowContextMenu();
 
     // --- what start-up needs ---
+    // Starts the vendor list, the WLAN client and the first scan cycle (StartScanning) shortly
+    // after the message loop first waits: called once the window has been shown and painted, so
+    // that it comes up without waiting for the wireless service or for a large vendor list.
+    void ScheduleScanningStart();
     // The show state of the placement read from the settings (SW_SHOWMAXIMIZED opens the window
     // maximized); 0 when none was applied.
     int SavedShowState() const { return savedShowState_; }

@@ -83,6 +83,7 @@ bool CreateMainWindow(HINSTANCE instance, MainWindow& window) {
     ShowWindow(handle, window.SavedShowState() == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOW);
     UpdateWindow(handle);
     window.LoadAcceleratorTable(instance);
+    window.ScheduleScanningStart();
     return true;
 }
 

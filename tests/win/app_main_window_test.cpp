@@ -49,6 +49,20 @@ class MainWindowTest : public testing::Test {
     AppWindow app;
 };
 
+TEST_F(MainWindowTest, ScanningStartsOnlyAfterTheWindowHasBeenShownAndPainted) {
+    // Creation, showing and the first paint make no wireless call: they come only after the
+    // message loop has waited once, which is when the painted window reaches the screen.
+    ASSERT_TRUE(app.Create(app_test::kThreeNetworks));
+    EXPECT_TRUE(IsWindowVisible(app.Handle()));
+    RECT update{};
+    EXPECT_FALSE(GetUpdateRect(app.window->ListView(), &update, FALSE));
+    EXPECT_TRUE(simradio::Control::Calls("WlanOpenHandle").empty());
+    MSG message{};
+    EXPECT_FALSE(PeekMessageW(&message, app.Handle(), WM_TIMER, WM_TIMER, PM_NOREMOVE));
+    EXPECT_TRUE(app.WaitForItems(3));
+    EXPECT_EQ(simradio::Control::Calls("WlanOpenHandle").size(), 1u);
+}
+
 TEST_F(MainWindowTest, BuildsItsChildrenAndLaysThemOut) {
     ASSERT_TRUE(app.Create(app_test::kThreeNetworks));
     const MainWindow& w = *app.window;

@@ -129,8 +129,12 @@ MainWindow::~MainWindow() {
 
 void MainWindow::OnCreate() {
     HWND window = Window();
-    mainMenu_ = LoadTranslatedMenu(IDR_MAIN_MENU);
-    SetMenu(window, mainMenu_);
+    // Start-up hands the menu bar in with the window; created any other way, it gets it now.
+    mainMenu_ = GetMenu(window);
+    if (mainMenu_ == nullptr) {
+        mainMenu_ = LoadTranslatedMenu(IDR_MAIN_MENU);
+        SetMenu(window, mainMenu_);
+    }
 
     CreateChildren();
     contextMenu_.reset(LoadTranslatedMenu(IDR_LIST_MENU));
@@ -166,6 +170,11 @@ void MainWindow::StartScanning() {
         return;
     }
     scanningStarted_ = true;
+    // The rows' icon is first needed by the rows of this first cycle: loading it here keeps it
+    // out of the time to the first painted window.
+    if (view_ && listWindow_ != nullptr) {
+        view_->SetRowIcon(instance_, IDI_NETWORK);
+    }
     if (table_) {
         std::u16string vendorPath = config_.programFolder;
         vendorPath += u"\\oui.txt";
@@ -192,12 +201,16 @@ void MainWindow::CreateChildren() {
         0, WC_LISTVIEWW, L"", kListViewStyle, 0, 0, kListViewWidth, kListViewHeight, window,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListViewControlId)), instance_, nullptr);
     if (listWindow_ != nullptr && view_) {
+        // Redraw stays off while the list is set up: otherwise every column and image list
+        // lays out the header and the scroll bars anew.
+        SendMessageW(listWindow_, WM_SETREDRAW, FALSE, 0);
         const std::vector<ColumnTableEntry> columns = MakeColumnTable(kNetworkColumns);
         view_->Attach(listWindow_, columns);
         view_->InsertColumns();
         view_->SetStatusBar(statusBar_);
         view_->CreateImageLists(instance_);
-        view_->SetRowIcon(instance_, IDI_NETWORK);
+        SendMessageW(listWindow_, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(listWindow_, nullptr, TRUE);
     }
 }
 

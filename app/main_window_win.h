@@ -119,8 +119,8 @@ class MainWindow final : public WindowBase, private ScanHost {
     bool LoadOrSaveSettings(SettingsDirection direction);
     // Starts a scan cycle unless one runs.
     void StartScan();
-    // Once, after creation: loads the vendor list, opens the WLAN client and starts the first
-    // scan cycle.
+    // Once, after creation: loads the rows' icon and the vendor list, opens the WLAN client and
+    // starts the first scan cycle.
     void StartScanning();
     // Sizes the toolbar, the status bar and the list to the client area.
     void Layout();

@@ -73,10 +73,17 @@ bool RegisterMainWindowClass(HINSTANCE instance, const MainWindow& window) {
 }
 
 bool CreateMainWindow(HINSTANCE instance, MainWindow& window) {
+    // The menu bar goes in with the window: attached afterwards, it would make the system frame
+    // the new window a second time.
+    HMENU menu = LoadTranslatedMenu(IDR_MAIN_MENU);
     HWND handle =
         CreateWindowExW(0, WidePtr(window.ClassName()), kMainWindowClass, WS_OVERLAPPEDWINDOW, 0, 0,
-                        640, 480, nullptr, nullptr, instance, &window);
+                        640, 480, nullptr, menu, instance, &window);
     if (handle == nullptr) {
+        // A window that got as far as existing took its menu with it.
+        if (menu != nullptr && IsMenu(menu)) {
+            DestroyMenu(menu);
+        }
         return false;
     }
     // The caller's show command is not used: the saved placement decides.

@@ -49,6 +49,9 @@ double TimeStart(const std::wstring& exe, const std::wstring& scenario, const wc
             if (IsWindowVisible(window) && Painted(window)) {
                 LARGE_INTEGER end;
                 QueryPerformanceCounter(&end);
+                // Closed the way a user closes it (End closes only the program's own windows
+                // and would wait for the empty window to time out).
+                PostMessageW(window, WM_CLOSE, 0, 0);
                 run.End();
                 return Seconds(start, end);
             }

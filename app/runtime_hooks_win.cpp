@@ -4,6 +4,10 @@
 // string-carrying exception classes (about 80 KB of the program). The behaviour the program relies
 // on stays: a failed or impossible allocation throws std::bad_alloc, every other library error
 // throws an exception derived from std::exception, and both are caught by the guards.
+//
+// The library keeps all of its error-throwing helpers in one object: should the program come to
+// use one that is not defined here, the link fails with "multiple definition" errors for these.
+// Add that helper here (tests/hooks checks what each one throws).
 #include <cstdlib>
 #include <exception>
 #include <new>

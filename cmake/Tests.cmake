@@ -48,6 +48,12 @@ if(WIN32)
     target_link_libraries(win_tests PRIVATE zembrin_shell)
     target_include_directories(win_tests PRIVATE ${CMAKE_SOURCE_DIR}/resources)
   endif()
+  # The program's size budget (400 KB stripped) and its import rule hold for the optimized
+  # builds that are shipped.
+  if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+    add_test(NAME cross.program_size_and_imports
+             COMMAND ${CMAKE_SOURCE_DIR}/tools/check-program $<TARGET_FILE:Zembrin> 409600)
+  endif()
 else()
   # The core must not reach for Windows headers; natively they do not exist, and this check
   # also catches includes hidden behind #ifdef _WIN32.

@@ -201,16 +201,20 @@ void MainWindow::CreateChildren() {
         0, WC_LISTVIEWW, L"", kListViewStyle, 0, 0, kListViewWidth, kListViewHeight, window,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kListViewControlId)), instance_, nullptr);
     if (listWindow_ != nullptr && view_) {
-        // Redraw stays off while the list is set up: otherwise every column and image list
-        // lays out the header and the scroll bars anew.
-        SendMessageW(listWindow_, WM_SETREDRAW, FALSE, 0);
         const std::vector<ColumnTableEntry> columns = MakeColumnTable(kNetworkColumns);
         view_->Attach(listWindow_, columns);
+        // Redraw stays off while the list is set up: otherwise every column and image list
+        // lays out the header and the scroll bars anew.
+        ListControl* control = view_->Control();
+        if (control != nullptr) {
+            control->SuspendRedraw();
+        }
         view_->InsertColumns();
         view_->SetStatusBar(statusBar_);
         view_->CreateImageLists(instance_);
-        SendMessageW(listWindow_, WM_SETREDRAW, TRUE, 0);
-        InvalidateRect(listWindow_, nullptr, TRUE);
+        if (control != nullptr) {
+            control->ResumeRedraw();
+        }
     }
 }
 

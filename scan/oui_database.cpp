@@ -1,5 +1,7 @@
 #include "scan/oui_database.h"
 
+#include "support/hex.h"
+
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -35,26 +37,13 @@ std::optional<Line> ReadLine(std::string_view text, std::size_t offset) {
     return line;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 // A two-character base-16 number, read as far as its characters are hexadecimal digits.
 std::uint8_t HexPair(char high, char low) {
-    const int first = HexDigit(high);
+    const int first = HexDigitValue(static_cast<unsigned char>(high));
     if (first < 0) {
         return 0;
     }
-    const int second = HexDigit(low);
+    const int second = HexDigitValue(static_cast<unsigned char>(low));
     if (second < 0) {
         return static_cast<std::uint8_t>(first);
     }

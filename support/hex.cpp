@@ -19,20 +19,6 @@ void AppendHex(std::u16string& text, std::uint32_t value, int digits) {
     }
 }
 
-// The value of a hexadecimal digit, or -1.
-int DigitValue(char16_t c) {
-    if (c >= u'0' && c <= u'9') {
-        return c - u'0';
-    }
-    if (c >= u'A' && c <= u'F') {
-        return c - u'A' + 10;
-    }
-    if (c >= u'a' && c <= u'f') {
-        return c - u'a' + 10;
-    }
-    return -1;
-}
-
 }  // namespace
 
 std::u16string HexDump(std::span<const std::uint8_t, kDumpByteCount> bytes, int group) {
@@ -64,6 +50,19 @@ std::u16string EncodeHexBytes(std::span<const std::uint8_t> bytes) {
     return text;
 }
 
+int HexDigitValue(char16_t c) {
+    if (c >= u'0' && c <= u'9') {
+        return c - u'0';
+    }
+    if (c >= u'A' && c <= u'F') {
+        return c - u'A' + 10;
+    }
+    if (c >= u'a' && c <= u'f') {
+        return c - u'a' + 10;
+    }
+    return -1;
+}
+
 std::size_t DecodeHexBytes(std::u16string_view text, std::span<std::uint8_t> bytes) {
     std::size_t stored = 0;
     std::size_t i = 0;
@@ -75,7 +74,7 @@ std::size_t DecodeHexBytes(std::u16string_view text, std::span<std::uint8_t> byt
         // At most two characters, as far as they are hexadecimal digits.
         unsigned value = 0;
         for (std::size_t j = i; j < std::min(i + 2, text.size()); ++j) {
-            const int digit = DigitValue(text[j]);
+            const int digit = HexDigitValue(text[j]);
             if (digit < 0) {
                 break;
             }

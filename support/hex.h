@@ -19,6 +19,9 @@ inline constexpr std::size_t kDumpByteCount = 128;
 // spaces and separates groups by three; with group 0 bytes are separated by single spaces.
 std::u16string HexDump(std::span<const std::uint8_t, kDumpByteCount> bytes, int group);
 
+// The value of a hexadecimal digit (either case), or -1 for any other character.
+int HexDigitValue(char16_t c);
+
 // At most this many bytes are encoded (8192 characters).
 inline constexpr std::size_t kMaxEncodedBytes = 2731;
 

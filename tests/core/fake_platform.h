@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "../common/program_texts.h"
 #include "support/platform.h"
 
 namespace zembrin::testing {
@@ -41,49 +42,9 @@ constexpr FileTime MakeFileTime(int year,
 class FakeTextSource final : public TextSource {
   public:
     FakeTextSource() {
-        texts_ = {
-            {8, u"无线网络列表"},
-            {9, u"是"},
-            {10, u"否"},
-            {14, u"载入中... %d"},
-            {16, u"%d Mbps"},
-            {100, u"None"},
-            {101, u"WEP-40"},
-            {102, u"TKIP"},
-            {104, u"CCMP"},
-            {105, u"WEP-104"},
-            {106, u"WEP"},
-            {201, u"802.11 Open"},
-            {202, u"802.11 Shared Key"},
-            {203, u"WPA"},
-            {204, u"WPA-PSK"},
-            {205, u"WPA-None"},
-            {206, u"RSNA"},
-            {207, u"RSNA-PSK"},
-            {601, u"FHSS"},
-            {602, u"DSSS"},
-            {603, u"红外基带"},
-            {604, u"OFDM"},
-            {605, u"高-速率 DSSS"},
-            {606, u"误差校正过程"},
-            {1001, u"SSID"},
-            {1002, u"最后信号"},
-            {1003, u"平均值信号"},
-            {1004, u"发现次数"},
-            {1005, u"安全启用"},
-            {1006, u"连接"},
-            {1007, u"身份验证"},
-            {1008, u"首次发现时间"},
-            {1009, u"最后发现时间"},
-            {1010, u"密码算法"},
-            {1011, u"PHY 类型"},
-            {1012, u"MAC地址"},
-            {1013, u"RSSI"},
-            {1014, u"频道频率 (GHz)"},
-            {1015, u"频道数目"},
-            {1016, u"公司名称"},
-            {1017, u"最快速度"},
-        };
+        for (const ProgramText& text : kProgramTexts) {
+            texts_.emplace(text.id, text.text);
+        }
     }
 
     std::u16string LoadText(unsigned id) const override {

@@ -165,9 +165,7 @@ TEST_F(SortLayoutTest, StoredSortTakesEffectAtTheFirstSort) {
         ReportListView fresh(other);
         win_view_test::ListViewWindow freshWindow;
         ASSERT_TRUE(freshWindow.Create());
-        ASSERT_TRUE(fresh.Attach(freshWindow.listView, MakeColumnTable(kNetworkColumns)));
-        fresh.InsertColumns();
-        fresh.CreateImageLists(GetModuleHandleW(nullptr));
+        ASSERT_TRUE(win_view_test::AttachNetworkView(freshWindow, fresh));
         for (const char16_t* name : {u"b", u"a", u"c"}) {
             other.AddRow(MakeRow(name, static_cast<int>(name[0])));
         }
@@ -280,8 +278,7 @@ TEST_F(SortLayoutTest, ADragChangesTheNextSavedValue) {
     ReportListView fresh(other);
     win_view_test::ListViewWindow freshWindow;
     ASSERT_TRUE(freshWindow.Create());
-    ASSERT_TRUE(fresh.Attach(freshWindow.listView, MakeColumnTable(kNetworkColumns)));
-    fresh.InsertColumns();
+    ASSERT_TRUE(win_view_test::AttachNetworkView(freshWindow, fresh));
     ProfileSettingsStore load(SettingsDirection::Load, path);
     EXPECT_TRUE(fresh.PersistLayout(load));
     std::array<int, 17> loadedOrder{};

@@ -125,7 +125,6 @@ class MessageCounter {
     std::map<int, int> reportedOrders_;
 };
 
-// The item that carries `row` as its data, or -1.
 // Binds `view` to the window's list as the program does: the network columns, the sort images
 // and row icon, full-row selection and header drag.
 inline ::testing::AssertionResult AttachNetworkView(const ListViewWindow& window,
@@ -138,6 +137,7 @@ inline ::testing::AssertionResult AttachNetworkView(const ListViewWindow& window
     return ::testing::AssertionSuccess();
 }
 
+// The item that carries `row` as its data, or -1.
 inline int ItemOfRow(HWND listView, std::size_t row) {
     LVFINDINFOW find{};
     find.flags = LVFI_PARAM;

@@ -68,7 +68,8 @@ void SystemCodePage::TextToAnsi(std::u16string_view text,
             std::size_t middle = fits + (tooLong - fits) / 2;
             if (text[middle - 1] >= 0xD800 && text[middle - 1] <= 0xDBFF &&
                 text[middle] >= 0xDC00 && text[middle] <= 0xDFFF) {
-                --middle;
+                // Past the pair while that is still short of tooLong, else before it.
+                middle = middle + 1 < tooLong ? middle + 1 : middle - 1;
             }
             if (middle <= fits) {
                 break;

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/settings.h"
 #include "report/column_layout.h"
 #include "report/report_list.h"
+#include "support/settings_store.h"
 
 namespace zembrin {
 

@@ -10,6 +10,7 @@
 #include "app/startup_win.h"
 #include "app_test_window.h"
 #include "support/command_line.h"
+#include "support/language_win.h"
 #include "support/text_win.h"
 
 namespace zembrin {
@@ -51,6 +52,21 @@ TEST(StartupSwitches, AreWholeWordsInAnyCase) {
         EXPECT_EQ(switches.deleteRegKey, c.deleteRegKey) << Utf8(c.line);
         EXPECT_EQ(switches.noSaveLoad, c.noSaveLoad) << Utf8(c.line);
     }
+}
+
+// "/savelangfile" ends the run with a code that says whether the file was written: a folder in
+// the file's place makes the write fail.
+TEST(StartupSaveLanguageFile, ExitCodeSaysWhetherTheFileWasWritten) {
+    const std::u16string path = LanguageFilePath();
+    const wchar_t* wide = reinterpret_cast<const wchar_t*>(path.c_str());
+    DeleteFileW(wide);
+    ASSERT_TRUE(CreateDirectoryW(wide, nullptr));
+    EXPECT_EQ(RunProgram(GetModuleHandleW(nullptr), L"/savelangfile"), kExitFailure);
+    ASSERT_TRUE(RemoveDirectoryW(wide));
+
+    EXPECT_EQ(RunProgram(GetModuleHandleW(nullptr), L"/savelangfile"), kExitSuccess);
+    EXPECT_NE(GetFileAttributesW(wide), INVALID_FILE_ATTRIBUTES);
+    DeleteFileW(wide);
 }
 
 TEST(StartupHandOver, ShowsOnlyAHiddenEarlierInstance) {

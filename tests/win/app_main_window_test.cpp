@@ -365,7 +365,8 @@ TEST_F(MainWindowTest, TheExitSequenceRunsOnceAndLateResultsFindNoTable) {
     EXPECT_EQ(w.Table(), nullptr);
     EXPECT_EQ(w.View(), nullptr);
     EXPECT_EQ(w.Scan(), nullptr);
-    EXPECT_EQ(GetFileAttributesW(WidePtr(report)), INVALID_FILE_ATTRIBUTES);
+    // The report file was not written by this run: it stays.
+    EXPECT_NE(GetFileAttributesW(WidePtr(report)), INVALID_FILE_ATTRIBUTES);
     EXPECT_NE(GetFileAttributesW(WidePtr(app.settingsPath)), INVALID_FILE_ATTRIBUTES);
     MSG quit;
     EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));

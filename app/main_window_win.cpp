@@ -9,7 +9,7 @@
 #include "resources/resource_ids.h"
 #include "scan/network_table_win.h"
 #include "support/command_line.h"
-#include "support/crash_report_win.h"
+#include "app/crash_dialog_win.h"
 #include "support/exception_guard_win.h"
 #include "support/system_win.h"
 #include "support/text_util.h"

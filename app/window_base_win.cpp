@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "support/crash_report_win.h"
+#include "app/crash_dialog_win.h"
 #include "support/exception_guard_win.h"
 #include "support/language_win.h"
 #include "support/window_util_win.h"

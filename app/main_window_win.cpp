@@ -132,12 +132,12 @@ void MainWindow::OnCreate() {
     // Start-up hands the menu bar in with the window; created any other way, it gets it now.
     mainMenu_ = GetMenu(window);
     if (mainMenu_ == nullptr) {
-        mainMenu_ = LoadTranslatedMenu(IDR_MAIN_MENU);
+        mainMenu_ = Language().LoadTranslatedMenu(IDR_MAIN_MENU);
         SetMenu(window, mainMenu_);
     }
 
     CreateChildren();
-    contextMenu_.reset(LoadTranslatedMenu(IDR_LIST_MENU));
+    contextMenu_.reset(Language().LoadTranslatedMenu(IDR_LIST_MENU));
     noSaveLoad_ = HasArgument(config_.commandLine, u"/nosaveload");
 
     LoadOrSaveSettings(SettingsDirection::Load);
@@ -288,11 +288,12 @@ void MainWindow::UpdateStatusText() {
     const int rows = view_ ? view_->ItemCount() : 0;
     const int marked = view_ ? view_->SelectedCount(false) : 0;
     locationRefused_ = scan_ && scan_->LocationAccessDenied();
-    const std::u16string_view notice = locationRefused_
-                                           ? std::u16string_view(LoadText(IDS_LOCATION_REFUSED))
-                                           : std::u16string_view();
-    const std::u16string text = ComposeStatusText(LoadText(IDS_NETWORK_COUNT), rows,
-                                                  LoadText(IDS_SELECTED_COUNT), marked, notice);
+    const std::u16string_view notice =
+        locationRefused_ ? std::u16string_view(Language().LoadText(IDS_LOCATION_REFUSED))
+                         : std::u16string_view();
+    const std::u16string text =
+        ComposeStatusText(Language().LoadText(IDS_NETWORK_COUNT), rows,
+                          Language().LoadText(IDS_SELECTED_COUNT), marked, notice);
 
     // The notice is long: its pane grows to show it, and shrinks back once the scans work.
     int countRight = kCountPaneRight;

@@ -35,7 +35,7 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-std::string ReadWholeFile(const std::u16string& path) {
+std::string FileBytes(const std::u16string& path) {
     FileHandle file = OpenForRead(path);
     std::string bytes;
     static char chunk[1 << 16];
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
                     return 1;
                 }
             }
-            const std::string bytes = ReadWholeFile(exportPath);
+            const std::string bytes = FileBytes(exportPath);
             figures.bytes = bytes.size();
             {
                 const Timer timer;
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
                 const bool written = WriteRows(view, ListViewItems(view), request, sink, 0);
                 file.Reset();
                 unbuffered.push_back(timer.Milliseconds());
-                if (!written || ReadWholeFile(copyPath) != bytes) {
+                if (!written || FileBytes(copyPath) != bytes) {
                     std::fprintf(stderr, "the unbuffered export differs\n");
                     return 1;
                 }

@@ -18,7 +18,7 @@ namespace {
 // The HTML report declares the language file's character set and follows its layout.
 void PrepareTable(MainWindow& window) {
     if (window.Table() != nullptr) {
-        window.Table()->SetHtmlLanguage(LanguageCharset(), LanguageIsRtl());
+        window.Table()->SetHtmlLanguage(Language().Charset(), Language().IsRtl());
     }
 }
 
@@ -39,7 +39,7 @@ std::u16string ExportFilterList() {
     std::array<std::u16string, kFilterPairCount> names;
     std::array<FilterPair, kFilterPairCount> pairs;
     for (std::size_t i = 0; i < kFilterPairCount; ++i) {
-        names[i] = LoadText(IDS_FILE_TYPE_BASE + static_cast<unsigned>(i) + 1);
+        names[i] = Language().LoadText(IDS_FILE_TYPE_BASE + static_cast<unsigned>(i) + 1);
         pairs[i] = FilterPair{names[i], kExportPatterns[i]};
     }
     return BuildFilterList(pairs);
@@ -52,8 +52,8 @@ void SaveSelectedItems(MainWindow& window, UINT) {
     }
     int type = window.Options().SaveFilterIndex;
     std::u16string path;
-    if (!ShowSaveDialog(window.Window(), ExportFilterList(), &type, path, LoadText(IDS_SAVE_TITLE),
-                        ToText(kSaveDefaultExtension))) {
+    if (!ShowSaveDialog(window.Window(), ExportFilterList(), &type, path,
+                        Language().LoadText(IDS_SAVE_TITLE), ToText(kSaveDefaultExtension))) {
         return;
     }
     window.Options().SaveFilterIndex = type;

@@ -78,7 +78,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
-    LoadLanguageFile();
+    Language().Load();
 
     StringList words;
     SplitCommandLine(words, u"/nosaveload");

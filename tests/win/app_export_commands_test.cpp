@@ -93,7 +93,8 @@ class ExportCommandsTest : public ::testing::Test {
     // Answers the save dialog from another thread: picks file type `type` (1-7), types the name
     // and presses Save; with an empty name presses Cancel.
     void AnswerSaveDialog(int type, std::wstring fileName) {
-        const std::wstring title = LoadWideText(IDS_SAVE_TITLE);
+        const std::wstring title =
+            reinterpret_cast<const wchar_t*>(Language().LoadText(IDS_SAVE_TITLE));
         const DWORD testThread = GetCurrentThreadId();
         answerer_ = std::thread([this, title, type, fileName, testThread] {
             HWND dialog = nullptr;

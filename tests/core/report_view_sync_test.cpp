@@ -179,7 +179,7 @@ class ViewTest : public ::testing::Test {
     }
 
     static constexpr std::array<ColumnTableEntry, 2> kTable{{{0, 1001, 100}, {1, 1002, 80}}};
-    testing::FakePlatform platform;
+    test::FakePlatform platform;
     TextList list;
     FakeControl control;
     ReportView view;
@@ -310,7 +310,7 @@ TEST_F(ViewTest, PaintingWaitsOnlyWhileItemsChange) {
 // Rows that are plain values can skip fetching texts while their records stay the same; the
 // texts' other inputs changing needs a refresh then.
 TEST(ViewSkipTest, UnchangedRecordsKeepTheirTextsUntilRefreshed) {
-    testing::FakePlatform platform;
+    test::FakePlatform platform;
     NetworkTable table(platform.Get());
     FakeControl control;
     ReportView view(table);
@@ -427,7 +427,7 @@ TEST_F(ViewTest, LayoutIsSavedAndPutBack) {
     view.ReadLayout();
     EXPECT_EQ(view.Layout()[9], (ColumnLayout{0, 0}));
     control.unreadableColumn = -1;
-    settings_test::MemoryStore save(SettingsDirection::Save);
+    test::MemoryStore save(SettingsDirection::Save);
     EXPECT_TRUE(view.PersistLayout(save));
     EXPECT_EQ(view.Layout()[4], (ColumnLayout{77, 0}));
     EXPECT_EQ(view.Layout()[0], (ColumnLayout{100, 1}));
@@ -437,7 +437,7 @@ TEST_F(ViewTest, LayoutIsSavedAndPutBack) {
     FakeControl fresh;
     ReportView loaded(other);
     loaded.Attach(&fresh, {});
-    settings_test::MemoryStore load(SettingsDirection::Load, save.Values());
+    test::MemoryStore load(SettingsDirection::Load, save.Values());
     EXPECT_TRUE(loaded.PersistLayout(load));
     EXPECT_EQ(loaded.SavedSortKey(), 4u);
     EXPECT_EQ(loaded.CurrentSortKey(), 0u);  // until the first sort
@@ -447,7 +447,7 @@ TEST_F(ViewTest, LayoutIsSavedAndPutBack) {
     EXPECT_EQ(fresh.columns[0].Order, 1);
 
     // A stored sort column beyond the list is refused.
-    settings_test::MemoryStore badSort(SettingsDirection::Load, {{u"Sort", u"17"}});
+    test::MemoryStore badSort(SettingsDirection::Load, {{u"Sort", u"17"}});
     loaded.PersistLayout(badSort);
     EXPECT_EQ(loaded.SavedSortKey(), 4u);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,12 +14,12 @@
 namespace zembrin {
 namespace {
 
-using testing::Decimal;
-using testing::FreshPath;
-using testing::ProfileSection;
-using testing::ProfileString;
-using testing::ReadFileBytes;
-using testing::ReadProfileFile;
+using test::Decimal;
+using test::FreshPath;
+using test::ProfileSection;
+using test::ProfileString;
+using test::ReadFileBytes;
+using test::ReadProfileFile;
 
 using Keys = std::vector<std::pair<std::u16string, std::u16string>>;
 
@@ -141,10 +142,8 @@ TEST(LanguageSave, WritesEveryTextOfTheResourcesInTheirOrderWithChineseIntact) {
     EXPECT_TRUE(language.Save());
     EXPECT_FALSE(language.IsActive());
 
-    std::vector<unsigned char> bytes = ReadFileBytes(path);
-    ASSERT_GE(bytes.size(), 2u);
-    EXPECT_EQ(bytes[0], 0xFF);
-    EXPECT_EQ(bytes[1], 0xFE);
+    const std::string bytes = ReadFileBytes(path).value_or("");
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
     ExpectSameFile(ReadProfileFile(path), ExpectedTemplate());
 }
 
@@ -165,7 +164,7 @@ TEST(LanguageSave, RunningTwiceGivesTheSameFile) {
     std::u16string path = FreshPath(".ini");
     LanguageFile language(nullptr, path);
     ASSERT_TRUE(language.Save());
-    std::vector<unsigned char> first = ReadFileBytes(path);
+    const std::optional<std::string> first = ReadFileBytes(path);
     ASSERT_TRUE(language.Save());
     EXPECT_EQ(ReadFileBytes(path), first);
 }
@@ -197,18 +196,16 @@ TEST_P(LanguageSaveTranslated, KeepsTranslationsAndFillsOnlyMissingOrEmptyKeys) 
         "[strings]\r\n4=%d networks\r\n5=\r\n1001=Network name\r\n"
         "[dialog_1096]\r\n1003=Up\r\ncaption=\r\n";
     if (GetParam().unicode) {
-        testing::WriteUnicodeFile(path, testing::ToText(translation));
+        test::WriteUnicodeFile(path, test::ToText(translation));
     } else {
-        testing::WriteAnsiFile(path, translation);
+        test::WriteAnsiFile(path, translation);
     }
 
     LanguageFile language(nullptr, path);
     ASSERT_TRUE(language.Save());
 
-    std::vector<unsigned char> bytes = ReadFileBytes(path);
-    ASSERT_GE(bytes.size(), 2u);
-    EXPECT_EQ(bytes[0], 0xFF);
-    EXPECT_EQ(bytes[1], 0xFE);
+    const std::string bytes = ReadFileBytes(path).value_or("");
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
 
     struct Expected {
         const char16_t* section;
@@ -233,7 +230,7 @@ TEST_P(LanguageSaveTranslated, KeepsTranslationsAndFillsOnlyMissingOrEmptyKeys) 
     };
     for (const Expected& e : kept) {
         EXPECT_EQ(ProfileString(path, e.section, e.key), e.value)
-            << testing::Narrow(e.section) << "/" << testing::Narrow(e.key);
+            << test::Narrow(e.section) << "/" << test::Narrow(e.key);
     }
 
     // Every key of the template is there, and nothing was written twice.
@@ -252,12 +249,12 @@ TEST_P(LanguageSaveTranslated, KeepsTranslationsAndFillsOnlyMissingOrEmptyKeys) 
             for (const auto& entry : actual->keys) {
                 count += entry.first == key ? 1 : 0;
             }
-            EXPECT_EQ(count, 1) << testing::Narrow(expected.name) << "/" << testing::Narrow(key);
+            EXPECT_EQ(count, 1) << test::Narrow(expected.name) << "/" << test::Narrow(key);
         }
     }
 
     // Nothing changes the second time.
-    std::vector<unsigned char> first = ReadFileBytes(path);
+    const std::optional<std::string> first = ReadFileBytes(path);
     ASSERT_TRUE(language.Save());
     EXPECT_EQ(ReadFileBytes(path), first);
 }
@@ -273,7 +270,7 @@ TEST(LanguageSave, FileThatCannotBeWrittenFailsQuietly) {
     LanguageFile language(nullptr, path);
     EXPECT_FALSE(language.Save());
     EXPECT_FALSE(language.IsActive());
-    EXPECT_TRUE(ReadFileBytes(path).empty());
+    EXPECT_TRUE(ReadFileBytes(path).value_or("").empty());
 }
 
 TEST(LanguageFilePathTest, ReplacesTheProgramsExtension) {

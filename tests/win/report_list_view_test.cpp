@@ -60,7 +60,7 @@ class ListViewTest : public ::testing::Test {
         }
     }
 
-    testing::FakePlatform platform;
+    test::FakePlatform platform;
     TextList list;
     ReportListView view;
     ListViewWindow window;
@@ -304,7 +304,7 @@ TEST_F(ListViewTest, ProgressEveryFiftyAppendedRows) {
 
 // The best open network's row is drawn in its own colours while the mark is on.
 TEST(ListViewDrawTest, BestRowColours) {
-    testing::FakePlatform platform;
+    test::FakePlatform platform;
     NetworkTable table(platform.Get());
     ReportListView view(table);
     ListViewWindow window;

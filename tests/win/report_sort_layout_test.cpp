@@ -23,8 +23,8 @@
 namespace zembrin {
 namespace {
 
-using settings_test::KeyValues;
-using settings_test::MemoryStore;
+using test::KeyValues;
+using test::MemoryStore;
 using view_test::MakeRow;
 using view_test::TextList;
 
@@ -92,7 +92,7 @@ class SortLayoutTest : public ::testing::Test {
         return static_cast<int>(SendMessageW(window.listView, LVM_GETCOLUMNWIDTH, column, 0));
     }
 
-    testing::FakePlatform platform;
+    test::FakePlatform platform;
     TextList list;
     ReportListView view;
     win_view_test::ListViewWindow window;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "resource_ids.h"
+#include "tests/common/test_text.h"
 
 namespace zembrin {
 namespace {
@@ -144,15 +145,6 @@ bool LoadTemplate(unsigned id, Template& out) {
     return data && TemplateReader(data, SizeofResource(module, resource)).Read(out);
 }
 
-std::string Utf8(const std::u16string& text) {
-    std::string out(text.size() * 3 + 1, '\0');
-    int length = WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<const wchar_t*>(text.c_str()),
-                                     static_cast<int>(text.size()), out.data(),
-                                     static_cast<int>(out.size()), nullptr, nullptr);
-    out.resize(length > 0 ? length : 0);
-    return out;
-}
-
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kFixedModalFrame = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
 
@@ -240,7 +232,7 @@ TEST(ResourceDialogs, TemplatesMatchTheirLayout) {
         Template actual;
         ASSERT_TRUE(LoadTemplate(expected.id, actual));
         EXPECT_EQ(actual.style, expected.style);
-        EXPECT_EQ(actual.caption, expected.caption) << Utf8(actual.caption);
+        EXPECT_EQ(actual.caption, expected.caption) << test::Narrow(actual.caption);
         EXPECT_EQ(actual.cx, expected.cx);
         EXPECT_EQ(actual.cy, expected.cy);
         EXPECT_EQ(actual.pointSize, 9);
@@ -251,8 +243,8 @@ TEST(ResourceDialogs, TemplatesMatchTheirLayout) {
             const Control& e = expected.controls[i];
             SCOPED_TRACE(::testing::Message() << "control " << i << " (" << e.id << ")");
             EXPECT_EQ(a.id, e.id);
-            EXPECT_EQ(a.className, e.className) << Utf8(a.className);
-            EXPECT_EQ(a.text, e.text) << Utf8(a.text);
+            EXPECT_EQ(a.className, e.className) << test::Narrow(a.className);
+            EXPECT_EQ(a.text, e.text) << test::Narrow(a.text);
             EXPECT_EQ(a.style, e.style) << std::hex << a.style << " instead of " << e.style;
             EXPECT_EQ(a.exStyle, e.exStyle);
             EXPECT_EQ(a.x, e.x);

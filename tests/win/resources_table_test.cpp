@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../common/program_texts.h"
+#include "../common/test_text.h"
 #include "resource_ids.h"
 
 namespace zembrin {
@@ -23,18 +24,9 @@ std::u16string String(unsigned id) {
     return std::u16string(reinterpret_cast<const char16_t*>(buffer), length > 0 ? length : 0);
 }
 
-std::string Utf8(const std::u16string& text) {
-    std::string out(text.size() * 3 + 1, '\0');
-    int length = WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<const wchar_t*>(text.c_str()),
-                                     static_cast<int>(text.size()), out.data(),
-                                     static_cast<int>(out.size()), nullptr, nullptr);
-    out.resize(length > 0 ? length : 0);
-    return out;
-}
-
 TEST(ResourceStrings, EveryStringHasItsExactText) {
-    for (const testing::ProgramText& s : testing::kProgramTexts) {
-        EXPECT_EQ(String(s.id), s.text) << "string " << s.id << ": " << Utf8(String(s.id));
+    for (const test::ProgramText& s : test::kProgramTexts) {
+        EXPECT_EQ(String(s.id), s.text) << "string " << s.id << ": " << test::Narrow(String(s.id));
     }
 }
 
@@ -59,7 +51,7 @@ TEST(ResourceStrings, NoOtherStringExists) {
     }
     std::sort(present.begin(), present.end());
     std::vector<unsigned> expected;
-    for (const testing::ProgramText& s : testing::kProgramTexts) {
+    for (const test::ProgramText& s : test::kProgramTexts) {
         expected.push_back(s.id);
     }
     EXPECT_EQ(present, expected);
@@ -186,7 +178,7 @@ TEST(ResourceMenus, EveryItemHasItsTextAndIdentifierInOrder) {
         DestroyMenu(menu);
         ASSERT_EQ(lines.size(), expected.lines.size());
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            SCOPED_TRACE(::testing::Message() << "item " << i << ": " << Utf8(texts[i]));
+            SCOPED_TRACE(::testing::Message() << "item " << i << ": " << test::Narrow(texts[i]));
             EXPECT_EQ(lines[i].depth, expected.lines[i].depth);
             EXPECT_EQ(lines[i].command, expected.lines[i].command);
             EXPECT_EQ(texts[i], expected.lines[i].text);

@@ -14,7 +14,7 @@
 namespace zembrin {
 namespace {
 
-using testing::FakePlatform;
+using test::FakePlatform;
 
 TEST(ColumnDefinitionsTest, BuiltFromTheNetworkColumnTable) {
     FakePlatform platform;

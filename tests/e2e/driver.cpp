@@ -3,6 +3,8 @@
 #include <commctrl.h>
 
 #include "../common/screen_capture_win.h"
+#include "../common/test_files_win.h"
+#include "../common/test_text.h"
 #include "resource_ids.h"
 
 #include <algorithm>
@@ -65,23 +67,6 @@ void EmptyFolder(const std::wstring& path) {
 
 }  // namespace
 
-bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD stepMs) {
-    const DWORD start = GetTickCount();
-    while (true) {
-        if (done()) {
-            return true;
-        }
-        if (GetTickCount() - start >= timeoutMs) {
-            return false;
-        }
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageW(&message);
-        }
-        Sleep(stepMs);
-    }
-}
-
 std::wstring Widen(const std::string& utf8) {
     const int count =
         MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
@@ -91,12 +76,8 @@ std::wstring Widen(const std::string& utf8) {
 }
 
 std::string Narrow(const std::wstring& text) {
-    const int count = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                          nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(count), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), count,
-                        nullptr, nullptr);
-    return bytes;
+    return zembrin::test::Narrow(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
 }
 
 // --- TestFolder ---
@@ -113,34 +94,11 @@ TestFolder::TestFolder(const std::wstring& name) {
 }
 
 bool TestFolder::WriteText(const std::wstring& name, const std::string& bytes) const {
-    HANDLE file = CreateFileW(File(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    DWORD written = 0;
-    const bool ok =
-        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-        written == bytes.size();
-    CloseHandle(file);
-    return ok;
+    return zembrin::test::WriteFileBytes(File(name).c_str(), bytes);
 }
 
 std::optional<std::string> TestFolder::ReadBytes(const std::wstring& name) const {
-    HANDLE file = CreateFileW(File(name).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return std::nullopt;
-    }
-    std::string bytes;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) {
-        bytes.append(buffer, read);
-    }
-    CloseHandle(file);
-    return bytes;
+    return zembrin::test::ReadFileBytes(File(name).c_str());
 }
 
 bool TestFolder::Exists(const std::wstring& name) const {
@@ -657,7 +615,7 @@ bool PressChord(HWND window, const std::vector<WORD>& keys, bool activate) {
 
 bool SaveScreen(const std::wstring& path) {
     const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    return zembrin::testing::SaveScreenRect(screen, path);
+    return zembrin::test::SaveScreenRect(screen, path);
 }
 
 COLORREF ScreenPixel(POINT screen) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "support/file_win.h"
+#include "tests/common/test_files_win.h"
 #include "support/text_win.h"
 #include "tests/win/clipboard_lock.h"
 
@@ -26,6 +27,10 @@ std::u16string TestOutPath(std::u16string_view name) {
     return path;
 }
 
+void WriteBytes(const std::u16string& path, const std::vector<unsigned char>& bytes) {
+    ASSERT_TRUE(test::WriteFileBytes(path, std::string(bytes.begin(), bytes.end())));
+}
+
 std::vector<unsigned char> ReadAllBytes(const std::u16string& path) {
     FileHandle file = OpenForRead(path);
     std::vector<unsigned char> bytes;
@@ -38,15 +43,6 @@ std::vector<unsigned char> ReadAllBytes(const std::u16string& path) {
         bytes.insert(bytes.end(), chunk, chunk + got);
     }
     return bytes;
-}
-
-void WriteBytes(const std::u16string& path, const std::vector<unsigned char>& bytes) {
-    FileHandle file = CreateForWrite(path);
-    ASSERT_TRUE(file);
-    DWORD written = 0;
-    ASSERT_TRUE(
-        WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-    ASSERT_EQ(written, bytes.size());
 }
 
 class FileTest : public ::testing::Test {
@@ -82,7 +78,7 @@ TEST_F(FileTest, MarkAndTextReadBackAsLittleEndianBytes) {
 
 TEST_F(FileTest, CreateForWriteTruncates) {
     const std::u16string path = Path(u"truncate.txt");
-    WriteBytes(path, std::vector<unsigned char>(100, 'x'));
+    ASSERT_TRUE(test::WriteFileBytes(path, std::string(100, 'x')));
     {
         FileHandle file = CreateForWrite(path);
         ASSERT_TRUE(file);
@@ -227,14 +223,14 @@ class ClipboardTest : public FileTest {
         return text;
     }
 
-    testing::ClipboardLock lock_;
+    test::ClipboardLock lock_;
     HWND window_ = nullptr;
 };
 
 TEST_F(ClipboardTest, FileTextArrivesOnClipboard) {
     struct Case {
         const char* name;
-        std::vector<unsigned char> bytes;
+        std::string bytes;
         std::u16string text;
     };
     const Case cases[] = {
@@ -246,7 +242,7 @@ TEST_F(ClipboardTest, FileTextArrivesOnClipboard) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::u16string path = Path(u"clip.txt");
-        WriteBytes(path, c.bytes);
+        ASSERT_TRUE(test::WriteFileBytes(path, c.bytes));
         PutText(u"earlier");
         ASSERT_TRUE(Open());
         EXPECT_EQ(CopyFileToClipboard(path), 0u);

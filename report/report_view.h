@@ -39,9 +39,6 @@ inline constexpr std::size_t kWorkBufferSize = 8192;  // characters
 inline constexpr std::size_t kProgressStep = 50;
 inline constexpr std::size_t kMaxProgressTextCount = 255;
 
-// A column's tag title is the built-in text of its title: LoadText(title id + this flag).
-inline constexpr unsigned kBuiltInTextFlag = 0x10000;
-
 // Sort(kSortBySavedKey, ...) sorts by the saved key instead of a column.
 inline constexpr std::uint32_t kSortBySavedKey = 0xFFFF;
 

@@ -5,6 +5,7 @@
 #include <new>
 #include <string_view>
 
+#include "resources/resource_ids.h"
 #include "support/grow_array.h"
 #include "support/text_util.h"
 
@@ -52,7 +53,7 @@ NetworkTable::NetworkTable(const Platform& platform)
     : ReportList(platform, std::make_unique<RowArray<NetworkEntry>>()) {
     SetGrowthStep(kNetworkTableGrowthStep);
     SetReuseFreeSlots(true);
-    SetTitleId(kNetworkTableTitleId);
+    SetTitleId(IDS_NETWORK_LIST);
 }
 
 NetworkTable::~NetworkTable() = default;
@@ -125,7 +126,7 @@ void NetworkTable::ReleaseRows() {
 
 std::u16string NetworkTable::GetProgressFormat() const {
     const Platform& platform = GetPlatform();
-    return platform.text ? platform.text->LoadText(kNetworkProgressFormatId) : std::u16string();
+    return platform.text ? platform.text->LoadText(IDS_LOADING) : std::u16string();
 }
 
 bool NetworkTable::IsColumnSearchable(int) const {

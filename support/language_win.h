@@ -15,13 +15,10 @@
 #include <memory>
 #include <string>
 
+#include "resources/resource_ids.h"
 #include "support/platform.h"
 
 namespace zembrin {
-
-// LoadText(id + kBuiltInText) gives the built-in text of string id whatever the language file
-// says.
-constexpr unsigned kBuiltInText = 0x10000;
 
 // Flags of ApplyRtlLayout.
 constexpr unsigned kRtlStyleDescendants = 2;   // every descendant gets WS_EX_LAYOUTRTL
@@ -45,7 +42,7 @@ class LanguageFile {
     static constexpr std::size_t kTranslatorNameLength = 62;
     static constexpr std::size_t kTranslatorUrlLength = 254;
     // The crash report dialog is neither written nor translated.
-    static constexpr unsigned kUntranslatedDialog = 107;
+    static constexpr unsigned kUntranslatedDialog = IDD_CRASH;
 
     // module: where the built-in resources are (null: the running program); path: the language
     // file to read and to write.

@@ -258,7 +258,8 @@ TEST_F(MainWindowTest, UpdateRateItemsSetTheRateAndItsMark) {
     HMENU rates = GetSubMenu(GetSubMenu(app.Menu(), 3), 0);
     for (const UINT command : {IDM_UPDATE_RATE_LOW, IDM_UPDATE_RATE_MEDIUM, IDM_UPDATE_RATE_HIGH}) {
         app.Command(static_cast<WORD>(command));
-        EXPECT_EQ(app.window->Options().UpdateRate, static_cast<std::int32_t>(command - 41100));
+        EXPECT_EQ(app.window->Options().UpdateRate,
+                  static_cast<std::int32_t>(command - IDM_UPDATE_RATE_BASE));
         for (UINT item = IDM_UPDATE_RATE_HIGH; item <= IDM_UPDATE_RATE_LOW; ++item) {
             EXPECT_EQ((GetMenuState(rates, item, MF_BYCOMMAND) & MF_CHECKED) != 0, item == command)
                 << command << " " << item;

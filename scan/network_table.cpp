@@ -47,6 +47,29 @@ std::uint16_t QualityFromRssi(std::int32_t rssi) {
     return static_cast<std::uint16_t>(std::clamp<std::int64_t>(quality, 0, 100));
 }
 
+// The fresh entries of one network (the SSID compared without case) as an access point of a
+// list looks for its own: the first one that no access point has taken yet, and, when every one
+// is taken, the last of them.
+struct FreshMatch {
+    NetworkEntry* unpaired = nullptr;
+    const NetworkEntry* lastPaired = nullptr;
+};
+
+FreshMatch FindFreshEntry(std::vector<NetworkEntry>& freshEntries, std::u16string_view ssid) {
+    FreshMatch match;
+    for (NetworkEntry& fresh : freshEntries) {
+        if (!EqualsNoCase(fresh.Ssid.View(), ssid)) {
+            continue;
+        }
+        if (fresh.Paired == 0) {
+            match.unpaired = &fresh;
+            break;
+        }
+        match.lastPaired = &fresh;
+    }
+    return match;
+}
+
 }  // namespace
 
 NetworkTable::NetworkTable(const Platform& platform)
@@ -207,18 +230,9 @@ void NetworkTable::AddBssEntries(std::span<const BssRecord> records) {
 
         // The first unpaired entry of the same network is this access point's; when all are
         // paired, the last of them is the template of a new entry.
-        NetworkEntry* taken = nullptr;
-        const NetworkEntry* model = nullptr;
-        for (NetworkEntry& fresh : freshEntries_) {
-            if (!EqualsNoCase(fresh.Ssid.View(), ssid)) {
-                continue;
-            }
-            if (fresh.Paired == 0) {
-                taken = &fresh;
-                break;
-            }
-            model = &fresh;
-        }
+        const FreshMatch match = FindFreshEntry(freshEntries_, ssid);
+        NetworkEntry* taken = match.unpaired;
+        const NetworkEntry* model = match.lastPaired;
 
         NetworkEntry created;
         NetworkEntry* entry = taken;
@@ -256,13 +270,7 @@ void NetworkTable::AddWzcRecords(std::span<const std::uint8_t> block, bool hasAv
         const std::u16string_view ssid = AsStoredSsid(converted);
 
         NetworkEntry created;
-        NetworkEntry* entry = nullptr;
-        for (NetworkEntry& fresh : freshEntries_) {
-            if (fresh.Paired == 0 && EqualsNoCase(fresh.Ssid.View(), ssid)) {
-                entry = &fresh;
-                break;
-            }
-        }
+        NetworkEntry* entry = FindFreshEntry(freshEntries_, ssid).unpaired;
         const bool isNew = entry == nullptr;
         if (isNew) {
             entry = &created;

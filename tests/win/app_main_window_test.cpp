@@ -51,15 +51,23 @@ class MainWindowTest : public testing::Test {
 };
 
 TEST_F(MainWindowTest, ScanningStartsOnlyAfterTheWindowHasBeenShownAndPainted) {
-    // Creation, showing and the first paint make no wireless call: they come only after the
-    // message loop has waited once, which is when the painted window reaches the screen.
+    // Creation, showing and the first paint make no wireless call: scanning waits for the start
+    // timer, which comes only after the message loop has waited once, which is when the painted
+    // window reaches the screen.
     ASSERT_TRUE(app.Create(app_test::kThreeNetworks));
     EXPECT_TRUE(IsWindowVisible(app.Handle()));
     RECT update{};
     EXPECT_FALSE(GetUpdateRect(app.List(), &update, FALSE));
     EXPECT_TRUE(simradio::Control::Calls("WlanOpenHandle").empty());
-    MSG message{};
-    EXPECT_FALSE(PeekMessageW(&message, app.Handle(), WM_TIMER, WM_TIMER, PM_NOREMOVE));
+
+    // The start timer is armed, however long all that took; taken away, nothing starts.
+    ASSERT_TRUE(KillTimer(app.Handle(), kStartTimerId));
+    PumpUntil([] { return false; }, 200);
+    EXPECT_TRUE(simradio::Control::Calls("WlanOpenHandle").empty());
+    EXPECT_EQ(app.Items(), 0);
+
+    // Armed again, it starts scanning, once.
+    app.window->ScheduleScanningStart();
     EXPECT_TRUE(app.WaitForItems(3));
     EXPECT_EQ(simradio::Control::Calls("WlanOpenHandle").size(), 1u);
 }

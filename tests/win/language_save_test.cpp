@@ -11,6 +11,7 @@
 #include "language_test_files.h"
 #include "tests/common/program_menus_win.h"
 #include "support/language_win.h"
+#include "support/language_writer_win.h"
 
 namespace zembrin {
 namespace {
@@ -114,9 +115,7 @@ void ExpectSameFile(const std::vector<ProfileSection>& actual,
 
 TEST(LanguageSave, WritesEveryTextOfTheResourcesInTheirOrderWithChineseIntact) {
     std::u16string path = FreshPath(".ini");
-    LanguageFile language(nullptr, path);
-    EXPECT_TRUE(language.Save());
-    EXPECT_FALSE(language.IsActive());
+    EXPECT_TRUE(SaveLanguageTemplate(nullptr, path));
 
     const std::string bytes = ReadFileBytes(path).value_or("");
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
@@ -125,8 +124,7 @@ TEST(LanguageSave, WritesEveryTextOfTheResourcesInTheirOrderWithChineseIntact) {
 
 TEST(LanguageSave, EveryWrittenStringReadsBackAsTheBuiltInText) {
     std::u16string path = FreshPath(".ini");
-    LanguageFile language(nullptr, path);
-    ASSERT_TRUE(language.Save());
+    ASSERT_TRUE(SaveLanguageTemplate(nullptr, path));
     for (unsigned id : StringIds()) {
         EXPECT_EQ(ProfileString(path, u"strings", Decimal(id).c_str()), BuiltInString(id))
             << "string " << id;
@@ -138,28 +136,28 @@ TEST(LanguageSave, EveryWrittenStringReadsBackAsTheBuiltInText) {
 
 TEST(LanguageSave, RunningTwiceGivesTheSameFile) {
     std::u16string path = FreshPath(".ini");
-    LanguageFile language(nullptr, path);
-    ASSERT_TRUE(language.Save());
+    ASSERT_TRUE(SaveLanguageTemplate(nullptr, path));
     const std::optional<std::string> first = ReadFileBytes(path);
-    ASSERT_TRUE(language.Save());
+    ASSERT_TRUE(SaveLanguageTemplate(nullptr, path));
     EXPECT_EQ(ReadFileBytes(path), first);
 }
 
 TEST(LanguageSave, LeavesTheCrashDialogOut) {
     std::u16string path = FreshPath(".ini");
-    LanguageFile language(nullptr, path);
-    ASSERT_TRUE(language.Save());
+    ASSERT_TRUE(SaveLanguageTemplate(nullptr, path));
     for (const ProfileSection& section : ReadProfileFile(path)) {
         EXPECT_NE(section.name, u"dialog_107");
     }
 }
 
 // A translated file keeps every translation; keys that are missing or empty get the built-in
-// text. Files of an older editor without a byte-order mark (ANSI) become UTF-16 with the same
-// text, so that the Chinese texts written into them survive.
+// text. Files of an older editor without a byte-order mark (ANSI) or in UTF-8 with its mark
+// become UTF-16 with the same text, so that the Chinese texts written into them survive.
+enum class Encoding { Utf16, Ansi, Utf8 };
+
 struct TranslatedFileCase {
     const char* name;
-    bool unicode;
+    Encoding encoding;
 };
 
 class LanguageSaveTranslated : public ::testing::TestWithParam<TranslatedFileCase> {};
@@ -171,14 +169,19 @@ TEST_P(LanguageSaveTranslated, KeepsTranslationsAndFillsOnlyMissingOrEmptyKeys) 
         "[menu_102]\r\n40001=Save selected\r\n40015=\r\n70004=Options\r\n"
         "[strings]\r\n4=%d networks\r\n5=\r\n1001=Network name\r\n"
         "[dialog_1096]\r\n1003=Up\r\ncaption=\r\n";
-    if (GetParam().unicode) {
-        test::WriteUnicodeFile(path, test::ToText(translation));
-    } else {
-        test::WriteAnsiFile(path, translation);
+    switch (GetParam().encoding) {
+        case Encoding::Utf16:
+            test::WriteUnicodeFile(path, test::ToText(translation));
+            break;
+        case Encoding::Ansi:
+            test::WriteAnsiFile(path, translation);
+            break;
+        case Encoding::Utf8:
+            test::WriteAnsiFile(path, std::string("\xEF\xBB\xBF") + translation);
+            break;
     }
 
-    LanguageFile language(nullptr, path);
-    ASSERT_TRUE(language.Save());
+    ASSERT_TRUE(SaveLanguageTemplate(nullptr, path));
 
     const std::string bytes = ReadFileBytes(path).value_or("");
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
@@ -231,21 +234,20 @@ TEST_P(LanguageSaveTranslated, KeepsTranslationsAndFillsOnlyMissingOrEmptyKeys) 
 
     // Nothing changes the second time.
     const std::optional<std::string> first = ReadFileBytes(path);
-    ASSERT_TRUE(language.Save());
+    ASSERT_TRUE(SaveLanguageTemplate(nullptr, path));
     EXPECT_EQ(ReadFileBytes(path), first);
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings,
                          LanguageSaveTranslated,
-                         ::testing::Values(TranslatedFileCase{"Utf16", true},
-                                           TranslatedFileCase{"Ansi", false}),
+                         ::testing::Values(TranslatedFileCase{"Utf16", Encoding::Utf16},
+                                           TranslatedFileCase{"Ansi", Encoding::Ansi},
+                                           TranslatedFileCase{"Utf8", Encoding::Utf8}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LanguageSave, FileThatCannotBeWrittenFailsQuietly) {
     std::u16string path = FreshPath("_missing_folder\\x_lng.ini");
-    LanguageFile language(nullptr, path);
-    EXPECT_FALSE(language.Save());
-    EXPECT_FALSE(language.IsActive());
+    EXPECT_FALSE(SaveLanguageTemplate(nullptr, path));
     EXPECT_TRUE(ReadFileBytes(path).value_or("").empty());
 }
 

@@ -390,6 +390,9 @@ HWND Program::WaitForDialog(const std::wstring& title, DWORD timeoutMs) const {
 }
 
 bool Program::UseMenu(WORD menuKey, const std::vector<WORD>& keys) {
+    // A menu that opens under the pointer selects the item there as soon as it shows, in a race
+    // with the keys: the pointer goes out of the way first.
+    MovePointer(POINT{GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1});
     if (!PressChord(main_, {VK_MENU, menuKey})) {
         return false;
     }
@@ -563,17 +566,28 @@ void PostClick(HWND window, POINT client) {
     PostMessageW(window, WM_LBUTTONUP, 0, at);
 }
 
+namespace {
+
+// A mouse input at a point of the screen (absolute positions run from 0 to 65535 across the
+// primary screen).
+INPUT MouseAt(POINT screen, DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = MulDiv(screen.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = MulDiv(screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags;
+    return input;
+}
+
+}  // namespace
+
+void MovePointer(POINT screen) {
+    INPUT input = MouseAt(screen, 0);
+    SendInput(1, &input, sizeof(INPUT));
+}
+
 void ClickScreen(POINT screen, bool right) {
-    // Absolute positions run from 0 to 65535 across the primary screen.
-    const LONG x = MulDiv(screen.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-    const LONG y = MulDiv(screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    INPUT inputs[3] = {};
-    for (INPUT& input : inputs) {
-        input.type = INPUT_MOUSE;
-        input.mi.dx = x;
-        input.mi.dy = y;
-        input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    }
+    INPUT inputs[3] = {MouseAt(screen, 0), MouseAt(screen, 0), MouseAt(screen, 0)};
     inputs[1].mi.dwFlags |= right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
     inputs[2].mi.dwFlags |= right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
     SendInput(1, &inputs[0], sizeof(INPUT));

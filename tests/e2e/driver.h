@@ -219,6 +219,8 @@ class Program {
 // --- input ---
 // A left click at a point of a window's client area, as posted mouse messages (no focus needed).
 void PostClick(HWND window, POINT client);
+// Moves the pointer through the system's input queue to a point of the screen.
+void MovePointer(POINT screen);
 // A left (or right) click through the system's input queue at a point of the screen.
 void ClickScreen(POINT screen, bool right = false);
 // Presses keys through the input queue: a chord of virtual keys, pressed in order and released

@@ -131,13 +131,13 @@ TEST_F(FileTest, HandleOwnerClosesAndMoves) {
 TEST_F(FileTest, WholeFileIsReadUpToItsLimit) {
     const std::u16string path = Path(u"whole.bin");
     EXPECT_EQ(ReadWholeFile(path, 100), std::nullopt);  // missing
-    WriteBytes(path, {});
+    ASSERT_TRUE(test::WriteFileBytes(path, ""));
     EXPECT_EQ(ReadWholeFile(path, 0), std::vector<unsigned char>{});
     std::vector<unsigned char> bytes(5000);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = static_cast<unsigned char>(i * 7);
     }
-    WriteBytes(path, bytes);
+    ASSERT_TRUE(test::WriteFileBytes(path, std::string(bytes.begin(), bytes.end())));
     EXPECT_EQ(ReadWholeFile(path, 5000), bytes);
     EXPECT_EQ(ReadWholeFile(path, 4999), std::nullopt);
 }
@@ -145,7 +145,7 @@ TEST_F(FileTest, WholeFileIsReadUpToItsLimit) {
 TEST_F(FileTest, UnicodeTextReplacesAFileOrLeavesItAlone) {
     const std::u16string path = Path(u"replaced.ini");
     Path(u"replaced.ini.new");  // removed after the test should it stay behind
-    WriteBytes(path, {'o', 'l', 'd'});
+    ASSERT_TRUE(test::WriteFileBytes(path, "old"));
     ASSERT_TRUE(ReplaceWithUnicodeText(path, u"a\u7F51"));
     EXPECT_EQ(ReadAllBytes(path), (std::vector<unsigned char>{0xFF, 0xFE, 'a', 0, 0x51, 0x7F}));
     EXPECT_FALSE(FileExists(path + u".new"));

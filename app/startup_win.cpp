@@ -137,8 +137,8 @@ int RunProgram(HINSTANCE instance, const wchar_t* commandLine) {
     SplitCommandLine(words, commandLine != nullptr ? AsText(commandLine) : std::u16string_view());
     const Switches switches = ReadSwitches(words);
     if (switches.saveLanguageFile) {
-        SaveLanguageTemplate(Language().Module(), Language().Path());
-        return kExitSuccess;
+        return SaveLanguageTemplate(Language().Module(), Language().Path()) ? kExitSuccess
+                                                                            : kExitFailure;
     }
     Language().Load();
     if (switches.deleteRegKey) {

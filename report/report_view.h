@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/settings.h"
 #include "report/column_layout.h"
 #include "report/list_control.h"
 #include "report/report_columns.h"
 #include "report/report_list.h"
+#include "support/settings_store.h"
 
 namespace zembrin {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "report/column_layout.h"
 #include "report/list_control.h"
 #include "support/platform.h"
+#include "support/settings_store.h"
 
 namespace zembrin {
 

@@ -651,7 +651,7 @@ std::u16string ReportList::GetXmlRootName() const {
         return GetTitle();
     }
     const TextSource* text = GetPlatform().text;
-    return text != nullptr ? text->LoadText(TitleId() + kBuiltInTextFlag) : std::u16string();
+    return text != nullptr ? text->LoadText(TitleId() + kBuiltInText) : std::u16string();
 }
 
 void ReportList::WriteXmlHead(ExportContext& context) const {

@@ -22,9 +22,6 @@ namespace zembrin {
 
 inline constexpr std::size_t kNetworkTableGrowthStep = 64;  // rows
 inline constexpr std::size_t kFreshEntriesGrowthStep = 32;  // entries
-inline constexpr unsigned kNetworkTableTitleId = 8;         // "无线网络列表"
-inline constexpr unsigned kNetworkProgressFormatId = 14;    // "载入中... %d"
-inline constexpr unsigned kHtmlCreatedById = 6;             // "使用创建", the credit line
 
 // The credit line of the HTML report links the product's web page.
 inline constexpr std::u16string_view kProductName = u"Zembrin";

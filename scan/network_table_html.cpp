@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "report/export.h"
+#include "resources/resource_ids.h"
 #include "scan/network_table.h"
 
 namespace zembrin {
@@ -14,7 +15,7 @@ HtmlFrame MakeFrame(const NetworkTable& table, const std::u16string& charset, bo
     frame.title = table.GetTitle();
     frame.charset = charset;
     frame.rightToLeft = rightToLeft;
-    frame.createdBy = text != nullptr ? text->LoadText(kHtmlCreatedById) : std::u16string();
+    frame.createdBy = text != nullptr ? text->LoadText(IDS_CREATED_BY) : std::u16string();
     frame.address = kProductAddress;
     frame.product = kProductName;
     return frame;

@@ -16,6 +16,7 @@
 #include "report/export.h"
 #include "report/export_file_win.h"
 #include "report/list_view_win.h"
+#include "resources/resource_ids.h"
 #include "scan/network_entry.h"
 #include "scan/network_table.h"
 #include "support/file_win.h"
@@ -33,7 +34,7 @@ class SampleList final : public ReportList {
   public:
     explicit SampleList(const Platform& platform)
         : ReportList(platform, std::make_unique<RowArray<view_test::TextRow>>()) {
-        SetTitleId(kNetworkTableTitleId);
+        SetTitleId(IDS_NETWORK_LIST);
     }
 };
 
@@ -170,13 +171,13 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<BssRecord> records;
     std::uint8_t last = 0;
     for (const std::string& ssid : ssids) {
-        testing::BssSpec spec;
+        test::BssSpec spec;
         spec.ssid = ssid;
         spec.mac = {0x00, 0x11, 0x22, 0x33, 0x44, ++last};
         spec.rssi = -40 - last;
         spec.quality = 60;
         spec.frequency = 2437000;
-        records.push_back(testing::MakeBss(spec));
+        records.push_back(test::MakeBss(spec));
     }
     NetworkTable table(platform);
     SnapshotLists lists;

@@ -22,7 +22,7 @@
 namespace zembrin {
 namespace {
 
-using testing::FakePlatform;
+using test::FakePlatform;
 using view_test::TextRow;
 
 // UTF-16 little-endian bytes of a text.
@@ -101,10 +101,10 @@ void SetUpColumns(FakePlatform& platform) {
         {1001, u"Name"}, {1002, u"Last"}, {1003, u"Signal"}, {1014, u"Channel frequency (GHz)"}};
     for (const auto& [id, title] : titles) {
         const std::u16string builtIn = platform.text.LoadText(id);
-        platform.text.Set(id + kBuiltInTextFlag, builtIn);
+        platform.text.Set(id + kBuiltInText, builtIn);
         platform.text.Set(id, title);
     }
-    platform.text.Set(8 + kBuiltInTextFlag, platform.text.LoadText(8));
+    platform.text.Set(8 + kBuiltInText, platform.text.LoadText(8));
 }
 
 const std::vector<ColumnTableEntry> kColumns = {{0, 1001, 100},

@@ -26,9 +26,9 @@
 namespace zembrin {
 namespace {
 
-using app_test::AppWindow;
-using app_test::Opened;
-using app_test::PumpUntil;
+using test::AppWindow;
+using test::Opened;
+using test::PumpFor;
 
 std::u16string ReadFileText(const std::u16string& path) {
     FileHandle file = OpenForRead(path);
@@ -56,7 +56,7 @@ class ExportCommandsTest : public ::testing::Test {
         if (!simradio::Control::Available()) {
             GTEST_SKIP() << "the simulated radio is not installed in the system folder";
         }
-        ASSERT_TRUE(app.Create(app_test::kThreeNetworks));
+        ASSERT_TRUE(app.Create(test::kThreeNetworks));
         ASSERT_TRUE(app.WaitForItems(3));
     }
     void TearDown() override {
@@ -73,7 +73,7 @@ class ExportCommandsTest : public ::testing::Test {
             const bool chosen = std::find(names.begin(), names.end(), ToText(text)) != names.end();
             ListView_SetItemState(app.List(), item, chosen ? LVIS_SELECTED : 0, LVIS_SELECTED);
         }
-        PumpUntil([] { return false; }, 50);
+        PumpFor(50);
     }
 
     // Runs the command inside a driver that answers the error box the command may show; the
@@ -193,7 +193,7 @@ TEST_F(ExportCommandsTest, AReportThatCannotBeWrittenShowsTheErrorAndOpensNothin
 }
 
 TEST_F(ExportCommandsTest, CopyPutsTheMarkedRowsOnTheClipboardWithoutAByteOrderMark) {
-    testing::ClipboardLock lock;
+    test::ClipboardLock lock;
     SelectNames({u"Open", u"Work"});
     EXPECT_EQ(CommandAnsweringErrors(IDM_COPY_SELECTED), u"");
     ASSERT_TRUE(OpenClipboard(nullptr));

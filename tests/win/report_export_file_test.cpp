@@ -105,7 +105,7 @@ class ExportFileTest : public ::testing::Test {
         ListView_SetItemState(window.listView, item, LVIS_SELECTED, LVIS_SELECTED);
     }
 
-    testing::FakePlatform platform;
+    test::FakePlatform platform;
     TextList list;
     ReportListView view;
     ListViewWindow window;

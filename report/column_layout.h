@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/settings.h"
+#include "support/settings_store.h"
 
 namespace zembrin {
 

@@ -533,13 +533,13 @@ TEST_F(StoredLayoutTest, WidthsAndPositionsAreApplied) {
     EXPECT_EQ(ReadList(), expected);
 }
 
-TEST_F(StoredLayoutTest, SortKeysNamingNoColumnAreIgnored) {
+TEST_F(StoredLayoutTest, SortKeysNamingNoColumnAreIgnoredAndOtherBitsDropped) {
     struct Case {
         const char* stored;
         SortKey key;
     };
     const Case cases[] = {{"0", 0},    {"4097", 0x1001}, {"16", 16}, {"17", 5},
-                          {"4113", 5}, {"8193", 5},      {"-1", 5},  {"", 5}};
+                          {"4113", 5}, {"8193", 1},      {"-1", 5},  {"", 5}};
     for (const Case& c : cases) {
         Store(Built(), c.stored);
         SortKey key = 5;

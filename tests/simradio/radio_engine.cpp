@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <deque>
 #include <map>
 #include <optional>
@@ -21,7 +22,7 @@
 namespace simradio {
 namespace {
 
-constexpr std::size_t kLogLimit = 20000;  // lines kept
+constexpr std::size_t kLogLimit = 20000;  // lines kept unless SIMRADIO_LOG_LINES says otherwise
 constexpr std::size_t kGuardsKept = 256;  // freed lists kept unreadable
 constexpr std::uintptr_t kHandleBase = 0x5A0000;
 
@@ -59,6 +60,13 @@ class Engine {
         loaded_ = true;
         scenario_ = Scenario();
         error_.clear();
+        logLimit_ = kLogLimit;
+        wchar_t lines[16];
+        const DWORD linesLength = GetEnvironmentVariableW(L"SIMRADIO_LOG_LINES", lines, 16);
+        if (linesLength > 0 && linesLength < 16) {
+            const unsigned long value = std::wcstoul(lines, nullptr, 10);
+            logLimit_ = value > 0 ? value : 1;
+        }
         wchar_t path[1024];
         const DWORD length = GetEnvironmentVariableW(L"SIMRADIO_SCENARIO", path, 1024);
         if (length == 0 || length >= 1024) {
@@ -90,7 +98,7 @@ class Engine {
     bool HasError() const { return !error_.empty(); }
 
     void Log(std::string line) {
-        if (log_.size() >= kLogLimit) {
+        while (log_.size() >= logLimit_) {
             log_.pop_front();
         }
         log_.push_back(std::move(line));
@@ -211,6 +219,7 @@ class Engine {
     Scenario scenario_;
     std::string error_;
     std::deque<std::string> log_;
+    std::size_t logLimit_ = kLogLimit;
     std::uint32_t enumerations_ = 0;
     std::vector<bool> handles_;
     std::map<const void*, Allocation> allocations_;

@@ -451,7 +451,15 @@ void MainWindow::OnDestroy() {
     scan_.reset();
     view_.reset();
     table_.reset();
+    quitPosted_ = true;
     PostQuitMessage(0);
+}
+
+void MainWindow::OnDestroyed() {
+    if (!quitPosted_) {
+        quitPosted_ = true;
+        PostQuitMessage(0);
+    }
 }
 
 }  // namespace zembrin

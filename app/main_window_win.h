@@ -84,6 +84,9 @@ class MainWindow final : public WindowBase, private ScanHost {
     void OnNotify(WPARAM wParam, NMHDR* header) override;
     // The exit sequence, once, from WM_DESTROY or WM_QUERYENDSESSION.
     void OnDestroy() override;
+    // Posts the quit message when the exit sequence did not get to it (a fault ended it early),
+    // so that the message loop ends all the same.
+    void OnDestroyed() override;
     void OnSize() override;
     void OnCreate() override;
 
@@ -191,6 +194,7 @@ class MainWindow final : public WindowBase, private ScanHost {
     bool trayIconAdded_ = false;  // set once the notification icon is in the notification area
     bool scanningStarted_ = false;
     bool exitDone_ = false;
+    bool quitPosted_ = false;
 };
 
 }  // namespace zembrin

@@ -13,6 +13,7 @@
 #include <cwchar>
 #include <deque>
 #include <map>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,6 +92,7 @@ class Engine {
         loaded_ = false;
         log_.clear();
         enumerations_ = 0;
+        crashed_ = false;
         handles_.clear();
         EnsureLoaded();
     }
@@ -114,6 +116,8 @@ class Engine {
     }
 
     std::uint32_t Cycle() const { return enumerations_; }
+    // A crash fault strikes once per play of the scenario.
+    bool TakeCrash() { return !std::exchange(crashed_, true); }
     std::uint32_t NextCycle() { return ++enumerations_; }
     const Scenario& scenario() const { return scenario_; }
 
@@ -221,6 +225,7 @@ class Engine {
     std::deque<std::string> log_;
     std::size_t logLimit_ = kLogLimit;
     std::uint32_t enumerations_ = 0;
+    bool crashed_ = false;
     std::vector<bool> handles_;
     std::map<const void*, Allocation> allocations_;
     std::deque<void*> guards_;
@@ -360,6 +365,19 @@ DWORD SimWlanOpenHandle(DWORD clientVersion, PVOID reserved, PDWORD negotiated, 
 }
 
 DWORD SimWlanCloseHandle(HANDLE handle, PVOID reserved) {
+    FaultEffect fault;
+    {
+        Guard engine;
+        fault = FaultsFor(engine->scenario(), "WlanCloseHandle", 0, engine->Cycle());
+        fault.crash = fault.crash && engine->TakeCrash();
+        if (fault.crash) {
+            engine->Log("WlanCloseHandle " + engine->HandleName(handle) + " crash");
+        }
+    }
+    if (fault.crash) {
+        // Outside the lock, so that the radio goes on answering after the fault.
+        RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+    }
     Guard engine;
     const std::string line =
         "WlanCloseHandle " + engine->HandleName(handle) + " reserved=" + Pointer(reserved);

@@ -386,6 +386,21 @@ TEST_F(MainWindowTest, TheExitSequenceRunsOnceAndLateResultsFindNoTable) {
     DeleteFileW(WidePtr(report));
 }
 
+TEST_F(MainWindowTest, AFaultInTheExitSequenceStillEndsTheMessageLoop) {
+    // Closing the wireless client, the sequence's first step, faults.
+    std::string scenario = app_test::kThreeNetworks;
+    scenario += "fault WlanCloseHandle crash\n";
+    test::ScopedCrashRunner crashes;
+    crashes.answer = kCrashContinue;
+    ASSERT_TRUE(app.Create(scenario, u"/nosaveload"));
+    ASSERT_TRUE(app.WaitForItems(3));
+    MSG quit;
+    EXPECT_FALSE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+    DestroyWindow(app.Handle());
+    EXPECT_EQ(crashes.reports.size(), 1u);
+    EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
 TEST_F(MainWindowTest, SettingsComeBackInTheNextWindow) {
     ASSERT_TRUE(app.Create(app_test::kThreeNetworks));
     ASSERT_TRUE(app.WaitForItems(3));

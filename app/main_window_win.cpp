@@ -158,8 +158,10 @@ void MainWindow::StartScanning() {
     if (scan_) {
         scan_->AttachWindow(Window());
         scan_->OpenClient();
+        // As the timer would: a cycle now, or, when none can start, the timer armed to try
+        // again, so that scanning never waits for nothing.
+        scan_->OnTimer();
     }
-    StartScan();
 }
 
 void MainWindow::CreateChildren() {

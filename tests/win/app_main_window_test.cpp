@@ -64,6 +64,23 @@ TEST_F(MainWindowTest, ScanningStartsOnlyAfterTheWindowHasBeenShownAndPainted) {
     EXPECT_EQ(simradio::Control::Calls("WlanOpenHandle").size(), 1u);
 }
 
+TEST_F(MainWindowTest, ARefreshBeforeTheFirstCycleLeavesScanningToItsStart) {
+    ASSERT_TRUE(app.Create(app_test::kThreeNetworks));
+    // Before the start no worker runs: its deliveries would reach no window, and a worker still
+    // running at the start would keep the first cycle from starting.
+    app.Command(IDM_REFRESH);
+    EXPECT_FALSE(app.window->Scan()->IsScanRunning());
+    EXPECT_TRUE(simradio::Control::LogLines().empty());
+    EXPECT_TRUE(app.WaitForItems(3));
+    // Scanning goes on by itself: the first cycle armed the timer.
+    EXPECT_TRUE(PumpUntil([&] { return app.window->Scan()->TimerPeriod() != 0; }));
+    app.Command(IDM_REFRESH);
+    EXPECT_TRUE(PumpUntil([&] {
+        return simradio::Control::Calls("WlanEnumInterfaces").size() == 2 &&
+               !app.window->Scan()->IsScanRunning();
+    }));
+}
+
 TEST_F(MainWindowTest, BuildsItsChildrenAndLaysThemOut) {
     ASSERT_TRUE(app.Create(app_test::kThreeNetworks));
     const MainWindow& w = *app.window;

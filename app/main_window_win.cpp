@@ -297,12 +297,6 @@ void MainWindow::LoadAcceleratorTable(HINSTANCE instance) {
 
 // --- scanning ---
 
-void MainWindow::StartScan() {
-    if (scan_) {
-        scan_->StartScan();
-    }
-}
-
 void MainWindow::RefreshViews() {
     if (view_) {
         view_->SyncListView();

@@ -142,8 +142,6 @@ class MainWindow final : public WindowBase, private ScanHost {
     void UpdateStatusText();
     // Reads or writes the settings file (nothing with "/nosaveload").
     bool LoadOrSaveSettings(SettingsDirection direction);
-    // Starts a scan cycle unless one runs.
-    void StartScan();
     // Once, after creation: loads the rows' icon and the vendor list, opens the WLAN client and
     // starts the first scan cycle.
     void StartScanning();

@@ -201,8 +201,7 @@ void MainWindow::UpdateCommandStates(HMENU popup) {
         const UINT current = IDM_UPDATE_RATE_BASE + static_cast<UINT>(options.UpdateRate);
         if (current >= IDM_UPDATE_RATE_HIGH && current <= IDM_UPDATE_RATE_LOW &&
             options.UpdateRate > 0) {
-            CheckMenuRadioItem(rates, IDM_UPDATE_RATE_HIGH, IDM_UPDATE_RATE_LOW, current,
-                               MF_BYCOMMAND);
+            SetMenuRadioMark(rates, IDM_UPDATE_RATE_HIGH, IDM_UPDATE_RATE_LOW, current);
         } else {
             for (UINT id = IDM_UPDATE_RATE_HIGH; id <= IDM_UPDATE_RATE_LOW; ++id) {
                 CheckMenuItem(rates, id, MF_BYCOMMAND | MF_UNCHECKED);

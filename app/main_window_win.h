@@ -84,6 +84,9 @@ class MainWindow final : public WindowBase, private ScanHost {
     void OnNotify(WPARAM wParam, NMHDR* header) override;
     // The exit sequence, once, from WM_DESTROY or WM_QUERYENDSESSION.
     void OnDestroy() override;
+    // Posts the quit message when the exit sequence did not get to it (a fault ended it early),
+    // so that the message loop ends all the same.
+    void OnDestroyed() override;
     void OnSize() override;
     void OnCreate() override;
 
@@ -142,8 +145,6 @@ class MainWindow final : public WindowBase, private ScanHost {
     void UpdateStatusText();
     // Reads or writes the settings file (nothing with "/nosaveload").
     bool LoadOrSaveSettings(SettingsDirection direction);
-    // Starts a scan cycle unless one runs.
-    void StartScan();
     // Once, after creation: loads the rows' icon and the vendor list, opens the WLAN client and
     // starts the first scan cycle.
     void StartScanning();
@@ -195,6 +196,7 @@ class MainWindow final : public WindowBase, private ScanHost {
     bool trayIconAdded_ = false;  // set once the notification icon is in the notification area
     bool scanningStarted_ = false;
     bool exitDone_ = false;
+    bool quitPosted_ = false;
 };
 
 }  // namespace zembrin

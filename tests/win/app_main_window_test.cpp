@@ -52,15 +52,23 @@ class MainWindowTest : public testing::Test {
 };
 
 TEST_F(MainWindowTest, ScanningStartsOnlyAfterTheWindowHasBeenShownAndPainted) {
-    // Creation, showing and the first paint make no wireless call: they come only after the
-    // message loop has waited once, which is when the painted window reaches the screen.
+    // Creation, showing and the first paint make no wireless call: scanning waits for the start
+    // timer, which comes only after the message loop has waited once, which is when the painted
+    // window reaches the screen.
     ASSERT_TRUE(app.Create(test::kThreeNetworks));
     EXPECT_TRUE(IsWindowVisible(app.Handle()));
     RECT update{};
     EXPECT_FALSE(GetUpdateRect(app.List(), &update, FALSE));
     EXPECT_TRUE(simradio::Control::Calls("WlanOpenHandle").empty());
-    MSG message{};
-    EXPECT_FALSE(PeekMessageW(&message, app.Handle(), WM_TIMER, WM_TIMER, PM_NOREMOVE));
+
+    // The start timer is armed, however long all that took; taken away, nothing starts.
+    ASSERT_TRUE(KillTimer(app.Handle(), kStartTimerId));
+    test::PumpFor(200);
+    EXPECT_TRUE(simradio::Control::Calls("WlanOpenHandle").empty());
+    EXPECT_EQ(app.Items(), 0);
+
+    // Armed again, it starts scanning, once.
+    app.window->ScheduleScanningStart();
     EXPECT_TRUE(app.WaitForItems(3));
     EXPECT_EQ(simradio::Control::Calls("WlanOpenHandle").size(), 1u);
 }
@@ -259,7 +267,8 @@ TEST_F(MainWindowTest, UpdateRateItemsSetTheRateAndItsMark) {
     HMENU rates = GetSubMenu(GetSubMenu(app.Menu(), 3), 0);
     for (const UINT command : {IDM_UPDATE_RATE_LOW, IDM_UPDATE_RATE_MEDIUM, IDM_UPDATE_RATE_HIGH}) {
         app.Command(static_cast<WORD>(command));
-        EXPECT_EQ(app.window->Options().UpdateRate, static_cast<std::int32_t>(command - 41100));
+        EXPECT_EQ(app.window->Options().UpdateRate,
+                  static_cast<std::int32_t>(command - IDM_UPDATE_RATE_BASE));
         for (UINT item = IDM_UPDATE_RATE_HIGH; item <= IDM_UPDATE_RATE_LOW; ++item) {
             EXPECT_EQ((GetMenuState(rates, item, MF_BYCOMMAND) & MF_CHECKED) != 0, item == command)
                 << command << " " << item;
@@ -291,8 +300,8 @@ TEST_P(StatusClickTest, OpensTheLinkOrTheLocationSettings) {
         scenario += "fault WlanGetNetworkBssList code=access_denied\n";
     }
     ASSERT_TRUE(app.Create(scenario, u"/nosaveload"));
-    ASSERT_TRUE(WaitUntil([&] { return app.window->Scan()->ScanResultCount() >= 1; }));
-    PumpFor(100);
+    ASSERT_TRUE(test::WaitUntil([&] { return app.window->Scan()->ScanResultCount() >= 1; }));
+    test::PumpFor(100);
     const std::u16string notice = Language().LoadText(IDS_LOCATION_REFUSED);
     const std::u16string text = app.StatusText(0);
     if (c.refused) {
@@ -310,7 +319,7 @@ TEST_P(StatusClickTest, OpensTheLinkOrTheLocationSettings) {
     const LPARAM at = MAKELPARAM(pane.left + 10, (pane.top + pane.bottom) / 2);
     PostMessageW(app.Status(), WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageW(app.Status(), WM_LBUTTONUP, 0, at);
-    PumpFor(200);
+    test::PumpFor(200);
     EXPECT_EQ(Opened(), c.opened);
 }
 

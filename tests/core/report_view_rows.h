@@ -12,7 +12,7 @@
 #include "report/report_list.h"
 #include "report/report_view.h"
 
-namespace zembrin::view_test {
+namespace zembrin::test {
 
 inline constexpr std::uint32_t kBestText = 0x000000;
 inline constexpr std::uint32_t kBestBackground = 0xE8FFE8;
@@ -87,4 +87,4 @@ class TextList final : public ReportList {
     std::u16string ProgressFormat;
 };
 
-}  // namespace zembrin::view_test
+}  // namespace zembrin::test

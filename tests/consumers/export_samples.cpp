@@ -33,7 +33,7 @@ namespace {
 class SampleList final : public ReportList {
   public:
     explicit SampleList(const Platform& platform)
-        : ReportList(platform, std::make_unique<RowArray<view_test::TextRow>>()) {
+        : ReportList(platform, std::make_unique<RowArray<test::TextRow>>()) {
         SetTitleId(IDS_NETWORK_LIST);
     }
 };
@@ -206,7 +206,7 @@ int wmain(int argc, wchar_t** argv) {
     };
     std::size_t index = 0;
     for (const std::u16string& sample : texts) {
-        view_test::TextRow row;
+        test::TextRow row;
         for (int column = 0; column < kReportColumnCount; ++column) {
             row.Texts[static_cast<std::size_t>(column)] =
                 texts[(index + static_cast<std::size_t>(column)) % std::size(texts)];

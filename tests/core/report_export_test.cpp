@@ -23,7 +23,7 @@ namespace zembrin {
 namespace {
 
 using test::FakePlatform;
-using view_test::TextRow;
+using test::TextRow;
 
 // UTF-16 little-endian bytes of a text.
 std::string Utf16(std::u16string_view text) {

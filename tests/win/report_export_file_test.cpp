@@ -22,9 +22,9 @@
 namespace zembrin {
 namespace {
 
-using view_test::MakeRow;
-using view_test::TextList;
-using win_view_test::ListViewWindow;
+using test::ListViewWindow;
+using test::MakeRow;
+using test::TextList;
 
 // A path in the writable test folder, named per process because tests run in parallel.
 std::u16string TestOutPath(std::u16string_view name) {
@@ -68,7 +68,7 @@ class ExportFileTest : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(window.Create());
-        ASSERT_TRUE(win_view_test::AttachNetworkView(window, view));
+        ASSERT_TRUE(test::AttachNetworkView(window, view));
         for (int i = 0; i < 3; ++i) {
             const std::u16string name = u"net" + std::u16string(1, static_cast<char16_t>(u'A' + i));
             list.AddRow(MakeRow(name, i));

@@ -12,7 +12,9 @@
 #include <string_view>
 #include <type_traits>
 
+#include "app/service_restart_win.h"
 #include "app/settings.h"
+#include "app/tray_icon_win.h"
 #include "app/window_base_win.h"
 #include "report/list_view_win.h"
 #include "scan/network_table.h"
@@ -113,6 +115,9 @@ class MainWindow final : public WindowBase, private ScanHost {
     // The notification icon's tip and its option; nothing until the icon exists.
     void UpdateTrayTip();
     void ApplyTrayOption();
+    // Takes the notification icon out of the notification area (the window object's end, and a
+    // fault the user chose to end the program at).
+    void RemoveTrayIcon();
     // Grid lines and info tips from the options.
     void ApplyListStyles();
     // Reads or writes the settings file (nothing with "/nosaveload").
@@ -163,6 +168,9 @@ class MainWindow final : public WindowBase, private ScanHost {
     ScanCycle* Scan() const { return scan_.get(); }
     // Whether the latest scan cycle was refused for want of location access.
     bool LocationRefused() const { return locationRefused_; }
+    TrayIcon& Tray() { return tray_; }
+    // The wireless service restart in progress, if any (app/tray_service_commands_win.cpp).
+    ServiceRestart& Restart() { return serviceRestart_; }
 
   private:
     struct FontDeleter {
@@ -188,6 +196,8 @@ class MainWindow final : public WindowBase, private ScanHost {
     void Beep() override;
 
     void CreateChildren();
+    // The icon's image, menu and owner; the option applied.
+    void SetUpTrayIcon();
     void CreateToolbar();
     void SetStatusPanes(int countRight);
     void DrawLinkPane(const DRAWITEMSTRUCT& draw);
@@ -224,6 +234,12 @@ class MainWindow final : public WindowBase, private ScanHost {
     HWND findDialog_ = nullptr;
     UINT findMessage_ = 0;
 
+    TrayIcon tray_;
+    HICON trayImage_ = nullptr;  // shared: not freed
+    // The taskbar's registered message when it is made anew.
+    UINT taskbarCreatedMessage_ = 0;
+    ServiceRestart serviceRestart_;
+
     FontHandle statusFont_;
     std::u16string statusLinkText_;
     std::u16string reportPath_;
@@ -232,7 +248,6 @@ class MainWindow final : public WindowBase, private ScanHost {
     bool noSaveLoad_ = false;
     bool selectionUpdatePosted_ = false;
     bool locationRefused_ = false;
-    bool trayIconAdded_ = false;  // set once the notification icon is in the notification area
     bool scanningStarted_ = false;
     bool exitDone_ = false;
 };

@@ -150,6 +150,10 @@ bool ServiceRestart::Start(ServiceFunctions functions,
     auto parameter = std::make_unique<std::shared_ptr<Job>>(job);
     const HANDLE thread = CreateThread(nullptr, 0, Worker, parameter.get(), 0, nullptr);
     if (thread == nullptr) {
+        const DWORD error = GetLastError();
+        parameter.reset();
+        job.reset();  // releases the library
+        SetLastError(error);
         return false;
     }
     parameter.release();

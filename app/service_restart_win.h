@@ -65,7 +65,7 @@ class ServiceRestart {
 
     // Starts RestartService(name) on a worker thread; message goes to window when it has ended.
     // False (nothing runs, functions are released) when a restart runs already or no thread
-    // could be made.
+    // could be made (the last error says why).
     bool Start(ServiceFunctions functions,
                std::u16string name,
                HWND window,

@@ -15,11 +15,17 @@ NotifyIconFunction SystemNotifyIcon() {
     return function;
 }
 
+NotifyIconFunction gNotifyOverride = nullptr;
+
 bool IsHighSurrogate(char16_t c) {
     return c >= 0xD800 && c <= 0xDBFF;
 }
 
 }  // namespace
+
+void SetNotifyIconOverride(NotifyIconFunction function) {
+    gNotifyOverride = function;
+}
 
 std::u16string CutTrayTip(std::u16string_view text) {
     if (text.size() <= kMaxTrayTipLength) {
@@ -55,7 +61,10 @@ NOTIFYICONDATAW TrayIcon::Describe(UINT flags) const {
 }
 
 bool TrayIcon::Notify(DWORD message, NOTIFYICONDATAW& data) const {
-    const NotifyIconFunction notify = notify_ != nullptr ? notify_ : SystemNotifyIcon();
+    NotifyIconFunction notify = notify_ != nullptr ? notify_ : gNotifyOverride;
+    if (notify == nullptr) {
+        notify = SystemNotifyIcon();
+    }
     return notify != nullptr && notify(message, &data) != FALSE;
 }
 

@@ -30,6 +30,10 @@ std::u16string CutTrayTip(std::u16string_view text);
 // Shell_NotifyIconW or a stand-in with its signature.
 using NotifyIconFunction = BOOL(WINAPI*)(DWORD message, PNOTIFYICONDATAW data);
 
+// Replaces Shell_NotifyIconW for every icon that has no function of its own (tests watch the
+// main window's icon); null restores the system's.
+void SetNotifyIconOverride(NotifyIconFunction function);
+
 class TrayIcon {
   public:
     // Owner, identifier, callback message and menu cleared; no icon added.

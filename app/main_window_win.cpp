@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/scrambled_text.h"
 #include "app/settings_win.h"
 #include "app/tray_service_commands_win.h"
 #include "resources/resource_ids.h"
@@ -38,12 +37,6 @@ const TBBUTTON kToolbarButtons[] = {
 constexpr DWORD kToolbarStyle =
     WS_CHILD | WS_VISIBLE | WS_TABSTOP | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS;
 
-// The status bar's link: pure blue, 5 pixels from the pane's left edge.
-constexpr COLORREF kLinkColor = RGB(0, 0, 255);
-constexpr int kLinkMargin = 5;
-// Room kept right of the count text when the location notice widens its pane.
-constexpr int kCountPaneSlack = 12;
-
 // The registered message of the find dialog.
 constexpr wchar_t kFindMessageName[] = L"commdlg_FindReplace";
 
@@ -66,22 +59,6 @@ bool HasArgument(const StringList* commandLine, std::u16string_view word) {
 }  // namespace
 
 // --- texts and paths ---
-
-std::u16string ComposeStatusText(std::u16string_view countFormat,
-                                 int rowCount,
-                                 std::u16string_view selectedFormat,
-                                 int markedCount,
-                                 std::u16string_view locationNotice) {
-    std::u16string text = FillNumber(countFormat, rowCount);
-    if (markedCount > 0) {
-        text += FillNumber(selectedFormat, markedCount);
-    }
-    if (text.size() > kMaxCountTextLength) {
-        text.resize(kMaxCountTextLength);
-    }
-    text += locationNotice;
-    return text;
-}
 
 std::u16string ChooseReportPath(const std::u16string& programFolder) {
     std::u16string folder = programFolder;
@@ -119,9 +96,6 @@ MainWindow::MainWindow(MainWindowConfig config)
         ScanOptions{settings_.UpdateRate, settings_.AutoRefresh, settings_.AutoRefreshRate,
                     settings_.SortOnEveryUpdate, settings_.BeepOnNewNetwork},
         config_.scan);
-    const LOGFONTW font = MakeBoldFont(u"Arial", 14, false);
-    statusFont_.reset(CreateFontIndirectW(&font));
-    statusLinkText_ = Unscramble(ScrambledStatusLinkText());
     SetClassName(config_.className.empty() ? AsText(kMainWindowClass)
                                            : std::u16string_view(config_.className));
     SetLargeIcon(LoadIconW(instance_, MAKEINTRESOURCEW(IDI_PROGRAM)));
@@ -161,7 +135,7 @@ void MainWindow::OnCreate() {
     ApplyListStyles();
     findMessage_ = RegisterWindowMessageW(kFindMessageName);
     UpdateCommandStates(nullptr);
-    SetStatusPanes(kCountPaneRight);
+    UpdateStatusText();
     SetUpTrayIcon();
     // A size message during creation came before the children could be laid out.
     Layout();
@@ -202,9 +176,7 @@ void MainWindow::StartScanning() {
 
 void MainWindow::CreateChildren() {
     HWND window = Window();
-    statusBar_ = CreateStatusWindowW(WS_CHILD | WS_VISIBLE, L"", window, kStatusBarId);
-    int onePane = -1;
-    SendMessageW(statusBar_, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&onePane));
+    statusBar_.Create(window);
 
     CreateToolbar();
 
@@ -221,7 +193,7 @@ void MainWindow::CreateChildren() {
             control->SuspendRedraw();
         }
         view_->InsertColumns();
-        view_->SetStatusBar(statusBar_);
+        view_->SetStatusBar(statusBar_.Handle());
         view_->CreateImageLists(instance_);
         if (control != nullptr) {
             control->ResumeRedraw();
@@ -240,17 +212,6 @@ void MainWindow::CreateToolbar() {
                         kToolbarImageSize, kToolbarImageSize, kToolbarImageSize, sizeof(TBBUTTON));
 }
 
-void MainWindow::SetStatusPanes(int countRight) {
-    if (statusBar_ == nullptr) {
-        return;
-    }
-    countPaneRight_ = countRight;
-    int rights[2] = {countRight, countRight + (kLinkPaneRight - kCountPaneRight)};
-    SendMessageW(statusBar_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(rights));
-    SendMessageW(statusBar_, SB_SETTEXTW, kLinkPane | SBT_OWNERDRAW, 0);
-    UpdateStatusText();
-}
-
 // --- layout and status ---
 
 void MainWindow::OnSize() {
@@ -261,7 +222,8 @@ void MainWindow::OnSize() {
 
 void MainWindow::Layout() {
     HWND window = Window();
-    if (window == nullptr || toolbar_ == nullptr || statusBar_ == nullptr ||
+    HWND statusBar = statusBar_.Handle();
+    if (window == nullptr || toolbar_ == nullptr || statusBar == nullptr ||
         listWindow_ == nullptr) {
         return;
     }
@@ -269,7 +231,7 @@ void MainWindow::Layout() {
     RECT statusRect{};
     RECT client{};
     GetWindowRect(toolbar_, &toolbarRect);
-    GetWindowRect(statusBar_, &statusRect);
+    GetWindowRect(statusBar, &statusRect);
     GetClientRect(window, &client);
     const int toolbarHeight = toolbarRect.bottom - toolbarRect.top + 1;
     const int statusHeight = statusRect.bottom - statusRect.top + 1;
@@ -280,7 +242,7 @@ void MainWindow::Layout() {
         batch = DeferWindowPos(batch, toolbar_, nullptr, 0, 0, width, toolbarHeight, SWP_NOZORDER);
     }
     if (batch != nullptr) {
-        batch = DeferWindowPos(batch, statusBar_, nullptr, 0, 0, width, statusHeight,
+        batch = DeferWindowPos(batch, statusBar, nullptr, 0, 0, width, statusHeight,
                                SWP_NOZORDER | SWP_NOMOVE);
     }
     if (batch != nullptr) {
@@ -293,59 +255,12 @@ void MainWindow::Layout() {
 }
 
 void MainWindow::UpdateStatusText() {
-    if (statusBar_ == nullptr || !IsWindow(Window())) {
+    if (!IsWindow(Window())) {
         return;
     }
     const int rows = view_ ? view_->ItemCount() : 0;
     const int marked = view_ ? view_->SelectedCount(false) : 0;
-    locationRefused_ = scan_ && scan_->LocationAccessDenied();
-    const std::u16string_view notice = locationRefused_
-                                           ? std::u16string_view(LoadText(IDS_LOCATION_REFUSED))
-                                           : std::u16string_view();
-    const std::u16string text = ComposeStatusText(LoadText(IDS_NETWORK_COUNT), rows,
-                                                  LoadText(IDS_SELECTED_COUNT), marked, notice);
-
-    // The notice is long: its pane grows to show it, and shrinks back once the scans work.
-    int countRight = kCountPaneRight;
-    if (locationRefused_) {
-        if (HDC dc = GetDC(statusBar_)) {
-            const auto font = reinterpret_cast<HFONT>(SendMessageW(statusBar_, WM_GETFONT, 0, 0));
-            const HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
-            SIZE extent{};
-            if (GetTextExtentPoint32W(dc, WidePtr(text), static_cast<int>(text.size()), &extent)) {
-                countRight = std::max(countRight, static_cast<int>(extent.cx) + kCountPaneSlack);
-            }
-            if (old != nullptr) {
-                SelectObject(dc, old);
-            }
-            ReleaseDC(statusBar_, dc);
-        }
-    }
-    if (countRight != countPaneRight_) {
-        countPaneRight_ = countRight;
-        int rights[2] = {countRight, countRight + (kLinkPaneRight - kCountPaneRight)};
-        SendMessageW(statusBar_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(rights));
-        SendMessageW(statusBar_, SB_SETTEXTW, kLinkPane | SBT_OWNERDRAW, 0);
-    }
-    SendMessageW(statusBar_, SB_SETTEXTW, kCountPane, reinterpret_cast<LPARAM>(WidePtr(text)));
-}
-
-void MainWindow::DrawLinkPane(const DRAWITEMSTRUCT& draw) {
-    if (draw.itemID != static_cast<UINT>(kLinkPane)) {
-        return;
-    }
-    RECT area = draw.rcItem;
-    area.left += kLinkMargin;
-    const HGDIOBJ old = statusFont_ ? SelectObject(draw.hDC, statusFont_.get()) : nullptr;
-    const COLORREF oldColor = SetTextColor(draw.hDC, kLinkColor);
-    const int oldMode = SetBkMode(draw.hDC, TRANSPARENT);
-    DrawTextW(draw.hDC, WidePtr(statusLinkText_), static_cast<int>(statusLinkText_.size()), &area,
-              DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    SetBkMode(draw.hDC, oldMode);
-    SetTextColor(draw.hDC, oldColor);
-    if (old != nullptr) {
-        SelectObject(draw.hDC, old);
-    }
+    statusBar_.ShowCounts(rows, marked, scan_ && scan_->LocationAccessDenied());
 }
 
 void MainWindow::ApplyListStyles() {
@@ -501,15 +416,17 @@ LRESULT MainWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 SetCursor(LoadCursorW(nullptr, IDC_WAIT));
                 return TRUE;
             }
-            if (statusBar_ != nullptr && reinterpret_cast<HWND>(wParam) == statusBar_) {
+            if (statusBar_.Handle() != nullptr &&
+                reinterpret_cast<HWND>(wParam) == statusBar_.Handle()) {
                 SetCursor(LoadCursorW(instance_, MAKEINTRESOURCEW(IDCUR_LINK)));
                 return TRUE;
             }
             break;
         case WM_DRAWITEM: {
             const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-            if (draw != nullptr && statusBar_ != nullptr && draw->hwndItem == statusBar_) {
-                DrawLinkPane(*draw);
+            if (draw != nullptr && statusBar_.Handle() != nullptr &&
+                draw->hwndItem == statusBar_.Handle()) {
+                statusBar_.DrawLinkPane(*draw);
             }
             break;
         }

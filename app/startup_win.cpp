@@ -142,8 +142,7 @@ int RunProgram(HINSTANCE instance, const wchar_t* commandLine) {
     SplitCommandLine(words, commandLine != nullptr ? AsText(commandLine) : std::u16string_view());
     const Switches switches = ReadSwitches(words);
     if (switches.saveLanguageFile) {
-        SaveLanguageFile();
-        return kExitSuccess;
+        return SaveLanguageFile() ? kExitSuccess : kExitFailure;
     }
     LoadLanguageFile();
     if (switches.deleteRegKey) {

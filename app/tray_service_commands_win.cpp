@@ -22,8 +22,8 @@ constexpr wchar_t kCaption[] = L"Zembrin";
 constexpr int kOptionsPopup = 3;
 
 void EnableRestartCommand(MainWindow& window, bool enabled) {
-    if (window.MainMenu() != nullptr) {
-        EnableMenuItem(GetSubMenu(window.MainMenu(), kOptionsPopup), IDM_RESTART_SERVICE,
+    if (HMENU menu = GetMenu(window.Window())) {
+        EnableMenuItem(GetSubMenu(menu, kOptionsPopup), IDM_RESTART_SERVICE,
                        MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
     }
 }

@@ -88,7 +88,7 @@ class TrayWindowTest : public testing::Test {
     }
 
     bool TrayChecked() const {
-        return (GetMenuState(GetSubMenu(app.window->MainMenu(), 3), IDM_TRAY_ICON, MF_BYCOMMAND) &
+        return (GetMenuState(GetSubMenu(GetMenu(app.Handle()), 3), IDM_TRAY_ICON, MF_BYCOMMAND) &
                 MF_CHECKED) != 0;
     }
 
@@ -122,7 +122,6 @@ TEST_F(TrayWindowTest, TheIconComesWithTheOptionAndItsTipFollowsTheScans) {
     SendMessageW(app.Handle(), WM_CLOSE, 0, 0);
     EXPECT_TRUE(IsWindow(app.Handle()));
     EXPECT_FALSE(IsWindowVisible(app.Handle()));
-    EXPECT_FALSE(app.window->ExitSequenceDone());
     Refresh();
     ASSERT_TRUE(app.WaitForItems(3));
     EXPECT_EQ(LastTip(), u"3 无线网络");
@@ -337,7 +336,7 @@ TEST_F(RestartWindowTest, YesRestartsAwayFromTheWindowAndReopensTheClient) {
     }
     // The command returned while the service is stopping: disabled, with the wait cursor.
     ASSERT_TRUE(app.window->Restart().Running());
-    HMENU options = GetSubMenu(app.window->MainMenu(), 3);
+    HMENU options = GetSubMenu(GetMenu(app.Handle()), 3);
     EXPECT_TRUE(GetMenuState(options, IDM_RESTART_SERVICE, MF_BYCOMMAND) & MF_GRAYED);
     EXPECT_EQ(SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window),
                            MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),

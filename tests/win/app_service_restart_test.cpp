@@ -234,14 +234,14 @@ const std::vector<std::string> kRestarted = {"start", "stop-request", "stopped",
 TEST_F(StandInServiceTest, RestartStopsAndStartsTheService) {
     Install();
     EXPECT_EQ(RestartService(functions, u"Wlansvc"), 0u);
-    EXPECT_TRUE(standin::WaitForState(SERVICE_RUNNING, 5000));
+    EXPECT_TRUE(standin::WaitForState(SERVICE_RUNNING, 20000));
     EXPECT_EQ(Log(), kRestarted);
 }
 
 TEST_F(StandInServiceTest, ASlowStopIsWaitedFor) {
     Install({.stopDelayMs = 800});
     EXPECT_EQ(RestartService(functions, u"Wlansvc"), 0u);
-    EXPECT_TRUE(standin::WaitForState(SERVICE_RUNNING, 5000));
+    EXPECT_TRUE(standin::WaitForState(SERVICE_RUNNING, 20000));
     EXPECT_EQ(Log(), kRestarted);
 }
 

@@ -168,10 +168,13 @@ class ServiceRestartTest : public ProgramTest {
                                 behaviour);
     }
 
-    // Raises the command as the Options menu does (posted: its question box is modal) and
-    // answers the question.
-    bool Ask(Program& app, int answer) {
-        if (!PostMessageW(app.Main(), WM_COMMAND, MAKEWPARAM(IDM_RESTART_SERVICE, 0), 0)) {
+    // Raises the command as the Options menu does (posted: its question box is modal), or with
+    // its key Ctrl+R, and answers the question.
+    bool Ask(Program& app, int answer, bool byKey = false) {
+        const bool raised =
+            byKey ? PressChord(app.Main(), {VK_CONTROL, 'R'})
+                  : PostMessageW(app.Main(), WM_COMMAND, MAKEWPARAM(IDM_RESTART_SERVICE, 0), 0);
+        if (!raised) {
             return false;
         }
         HWND box = app.WaitForDialog(kCaption);
@@ -228,7 +231,7 @@ TEST_F(ServiceRestartTest, NoChangesNothing) {
     ASSERT_TRUE(Install());
     Program& app = Start();
     ASSERT_TRUE(app.WaitForRows(4));
-    ASSERT_TRUE(Ask(app, IDNO));
+    ASSERT_TRUE(Ask(app, IDNO, true));
     EXPECT_EQ(app.WaitForDialog(kCaption, 1500), nullptr);
     EXPECT_EQ(ServiceLog(), std::vector<std::string>{"start"});
     EXPECT_EQ(RadioCalls("WlanOpenHandle").size(), 1u);

@@ -10,7 +10,7 @@
 #include "resources/resource_ids.h"
 #include "scan/network_table_win.h"
 #include "support/command_line.h"
-#include "support/crash_report_win.h"
+#include "app/crash_dialog_win.h"
 #include "support/exception_guard_win.h"
 #include "support/system_win.h"
 #include "support/text_util.h"
@@ -117,12 +117,12 @@ void MainWindow::OnCreate() {
     // Start-up hands the menu bar in with the window; created any other way, it gets it now.
     mainMenu_ = GetMenu(window);
     if (mainMenu_ == nullptr) {
-        mainMenu_ = LoadTranslatedMenu(IDR_MAIN_MENU);
+        mainMenu_ = Language().LoadTranslatedMenu(IDR_MAIN_MENU);
         SetMenu(window, mainMenu_);
     }
 
     CreateChildren();
-    contextMenu_.reset(LoadTranslatedMenu(IDR_LIST_MENU));
+    contextMenu_.reset(Language().LoadTranslatedMenu(IDR_LIST_MENU));
     noSaveLoad_ = HasArgument(config_.commandLine, u"/nosaveload");
 
     LoadOrSaveSettings(SettingsDirection::Load);

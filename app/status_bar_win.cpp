@@ -64,11 +64,12 @@ void StatusBar::ShowCounts(int rowCount, int markedCount, bool locationRefused) 
         return;
     }
     noticeShown_ = locationRefused;
-    const std::u16string_view notice = locationRefused
-                                           ? std::u16string_view(LoadText(IDS_LOCATION_REFUSED))
-                                           : std::u16string_view();
-    const std::u16string text = ComposeStatusText(
-        LoadText(IDS_NETWORK_COUNT), rowCount, LoadText(IDS_SELECTED_COUNT), markedCount, notice);
+    const std::u16string_view notice =
+        locationRefused ? std::u16string_view(Language().LoadText(IDS_LOCATION_REFUSED))
+                        : std::u16string_view();
+    const std::u16string text =
+        ComposeStatusText(Language().LoadText(IDS_NETWORK_COUNT), rowCount,
+                          Language().LoadText(IDS_SELECTED_COUNT), markedCount, notice);
     const int countRight = CountPaneRight(locationRefused, locationRefused ? TextWidth(text) : 0);
     if (countRight != countPaneRight_) {
         SetPanes(countRight);

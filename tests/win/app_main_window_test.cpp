@@ -292,7 +292,7 @@ TEST_P(StatusClickTest, OpensTheLinkOrTheLocationSettings) {
     ASSERT_TRUE(app.Create(scenario, u"/nosaveload"));
     ASSERT_TRUE(PumpUntil([&] { return app.window->Scan()->ScanResultCount() >= 1; }));
     PumpUntil([] { return false; }, 100);
-    const std::u16string notice = LoadText(IDS_LOCATION_REFUSED);
+    const std::u16string notice = Language().LoadText(IDS_LOCATION_REFUSED);
     const std::u16string text = app.StatusText(0);
     if (c.refused) {
         // The available-network list still came, so the rows are there.

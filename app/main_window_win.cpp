@@ -277,7 +277,7 @@ void MainWindow::SetUpTrayIcon() {
     HWND window = Window();
     trayImage_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_NETWORK), IMAGE_ICON,
                                                kTrayImageSize, kTrayImageSize, LR_SHARED));
-    tray_.Attach(window, kTrayIconId, UM_TRAY_NOTIFY, LoadTranslatedMenu(IDR_TRAY_MENU));
+    tray_.Attach(window, kTrayIconId, UM_TRAY_NOTIFY, Language().LoadTranslatedMenu(IDR_TRAY_MENU));
     taskbarCreatedMessage_ = RegisterWindowMessageW(kTaskbarCreatedMessageName);
     // Ending the program from the crash report skips the destructor: the icon would stay in the
     // notification area until the mouse passes over it.
@@ -291,7 +291,7 @@ void MainWindow::UpdateTrayTip() {
         return;
     }
     const int rows = view_ ? view_->ItemCount() : 0;
-    std::u16string tip = FillNumber(LoadText(IDS_TRAY_TIP), rows);
+    std::u16string tip = FillNumber(Language().LoadText(IDS_TRAY_TIP), rows);
     if (tip.size() > kMaxTrayTipTextLength) {
         tip.resize(kMaxTrayTipTextLength);
     }

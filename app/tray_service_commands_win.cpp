@@ -29,8 +29,9 @@ void EnableRestartCommand(MainWindow& window, bool enabled) {
 }
 
 void ShowRestartFailure(HWND owner, DWORD code) {
-    const std::u16string text = ComposeRestartFailure(
-        LoadText(IDS_RESTART_FAILED), static_cast<std::int32_t>(code), FormatErrorText(code));
+    const std::u16string text =
+        ComposeRestartFailure(Language().LoadText(IDS_RESTART_FAILED),
+                              static_cast<std::int32_t>(code), FormatErrorText(code));
     MessageBoxW(owner, WidePtr(text), kCaption, MB_ICONWARNING);
 }
 
@@ -57,8 +58,9 @@ void RestartWirelessService(MainWindow& window, UINT) {
         return;
     }
     HWND owner = window.Window();
-    if (MessageBoxW(owner, LoadWideText(IDS_RESTART_QUESTION), kCaption,
-                    MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    if (MessageBoxW(owner,
+                    reinterpret_cast<const wchar_t*>(Language().LoadText(IDS_RESTART_QUESTION)),
+                    kCaption, MB_YESNO | MB_ICONQUESTION) != IDYES) {
         return;
     }
     const std::u16string name(WirelessServiceName(IsVistaOrLater()));
@@ -87,7 +89,8 @@ void OnServiceRestarted(MainWindow& window) {
         ShowRestartFailure(owner, result);
         return;
     }
-    MessageBoxW(owner, LoadWideText(IDS_RESTART_DONE), kCaption, MB_ICONINFORMATION);
+    MessageBoxW(owner, reinterpret_cast<const wchar_t*>(Language().LoadText(IDS_RESTART_DONE)),
+                kCaption, MB_ICONINFORMATION);
     // The old client belongs to the service that was stopped. After the exit sequence there is
     // none to renew.
     if (window.Scan() != nullptr) {

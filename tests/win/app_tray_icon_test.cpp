@@ -212,7 +212,7 @@ TEST_F(TrayIconTest, RestoreAddsTheIconAgainWithItsLastTip) {
 }
 
 TEST_F(TrayIconTest, OnlyTheRightButtonOpensTheMenu) {
-    tray.Attach(owner.Handle(), 0, UM_TRAY_NOTIFY, LoadTranslatedMenu(IDR_TRAY_MENU));
+    tray.Attach(owner.Handle(), 0, UM_TRAY_NOTIFY, Language().LoadTranslatedMenu(IDR_TRAY_MENU));
     HMENU popup = tray.Menu();
     ASSERT_NE(popup, nullptr);
     ASSERT_EQ(GetMenuItemCount(popup), 2);

@@ -15,7 +15,7 @@
 #include "app_test_window.h"
 #include "crash_child_test.h"
 #include "resources/resource_ids.h"
-#include "support/crash_report_win.h"
+#include "app/crash_dialog_win.h"
 #include "support/text_win.h"
 #include "tests/service/standin_service_control.h"
 #include "window_test_support.h"

@@ -77,7 +77,7 @@ RECT Around(HWND a, HWND b) {
 
 bool Save(const RECT& rect, const std::wstring& folder, const wchar_t* name) {
     const std::wstring path = folder + L"\\" + name;
-    if (!zembrin::testing::SaveScreenRect(rect, path)) {
+    if (!zembrin::test::SaveScreenRect(rect, path)) {
         std::fwprintf(stderr, L"tray_shots: cannot save %ls\n", path.c_str());
         return false;
     }

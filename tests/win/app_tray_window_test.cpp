@@ -23,8 +23,7 @@
 namespace zembrin {
 namespace {
 
-using app_test::AppWindow;
-using app_test::PumpUntil;
+using test::AppWindow;
 
 struct Notified {
     DWORD message;
@@ -83,7 +82,7 @@ class TrayWindowTest : public testing::Test {
 
     // Creates the window with the option on from the settings file.
     bool CreateWithIcon(const char* scenario) {
-        return WriteSettings(app_test::TestFolderPath(), "[General]\r\nTrayIcon=1\r\n") &&
+        return WriteSettings(test::TestFolderPath(), "[General]\r\nTrayIcon=1\r\n") &&
                app.Create(scenario);
     }
 
@@ -133,7 +132,7 @@ TEST_F(TrayWindowTest, TheIconComesWithTheOptionAndItsTipFollowsTheScans) {
 }
 
 TEST_F(TrayWindowTest, TheOptionCommandAddsAndRemovesTheIconAtOnce) {
-    ASSERT_TRUE(app.Create(app_test::kThreeNetworks));
+    ASSERT_TRUE(app.Create(test::kThreeNetworks));
     EXPECT_FALSE(TrayChecked());
     EXPECT_TRUE(Notifications().empty());
     ASSERT_TRUE(app.WaitForItems(3));
@@ -153,7 +152,7 @@ TEST_F(TrayWindowTest, TheOptionCommandAddsAndRemovesTheIconAtOnce) {
 
     // Without the icon, closing ends the program.
     Refresh();
-    PumpUntil([] { return false; }, 300);
+    test::PumpFor(300);
     EXPECT_EQ(Notifications().size(), 3u);
     SendMessageW(app.Handle(), WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(app.Handle()));
@@ -176,7 +175,7 @@ LRESULT CALLBACK WatchMenus(int code, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST_F(TrayWindowTest, TheIconsMouseMessages) {
-    ASSERT_TRUE(CreateWithIcon(app_test::kThreeNetworks));
+    ASSERT_TRUE(CreateWithIcon(test::kThreeNetworks));
     HWND window = app.Handle();
     SendMessageW(window, WM_CLOSE, 0, 0);
     ASSERT_FALSE(IsWindowVisible(window));
@@ -211,7 +210,7 @@ TEST_F(TrayWindowTest, TheIconsMouseMessages) {
 }
 
 TEST_F(TrayWindowTest, TheIconIsAddedAgainWhenTheTaskbarIsMadeAnew) {
-    ASSERT_TRUE(CreateWithIcon(app_test::kThreeNetworks));
+    ASSERT_TRUE(CreateWithIcon(test::kThreeNetworks));
     ASSERT_TRUE(app.WaitForItems(3));
     const UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
     Notifications().clear();
@@ -307,7 +306,7 @@ class RestartWindowTest : public TrayWindowTest {
 
 TEST_F(RestartWindowTest, NoChangesNothing) {
     ASSERT_TRUE(standin::Install(standin::WindowsPath(ZEMBRIN_STANDIN_SERVICE), ServiceLog()));
-    ASSERT_TRUE(app.Create(app_test::kThreeNetworks));
+    ASSERT_TRUE(app.Create(test::kThreeNetworks));
     ASSERT_TRUE(app.WaitForItems(3));
     std::vector<std::wstring> boxes;
     test::DialogDriver driver({[&](HWND box) {
@@ -319,14 +318,14 @@ TEST_F(RestartWindowTest, NoChangesNothing) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], L"你确定要重启无线网络服务 ?");
     EXPECT_FALSE(app.window->Restart().Running());
-    PumpUntil([] { return false; }, 300);
+    test::PumpFor(300);
     EXPECT_EQ(standin::LogLines(ServiceLog()), (std::vector<std::string>{"start"}));
 }
 
 TEST_F(RestartWindowTest, YesRestartsAwayFromTheWindowAndReopensTheClient) {
     ASSERT_TRUE(standin::Install(standin::WindowsPath(ZEMBRIN_STANDIN_SERVICE), ServiceLog(),
                                  {.stopDelayMs = 800}));
-    ASSERT_TRUE(app.Create(app_test::kThreeNetworks));
+    ASSERT_TRUE(app.Create(test::kThreeNetworks));
     ASSERT_TRUE(app.WaitForItems(3));
     HWND window = app.Handle();
     {
@@ -351,7 +350,7 @@ TEST_F(RestartWindowTest, YesRestartsAwayFromTheWindowAndReopensTheClient) {
         boxes.push_back(BoxText(box));
         PostMessageW(box, WM_COMMAND, IDOK, 0);
     }});
-    ASSERT_TRUE(PumpUntil([&] { return done.Done(); }, 20000));
+    ASSERT_TRUE(test::WaitUntil([&] { return done.Done(); }, 20000));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], L"成功重启无线网络服务!");
     EXPECT_FALSE(app.window->Restart().Running());
@@ -369,7 +368,7 @@ TEST_F(RestartWindowTest, YesRestartsAwayFromTheWindowAndReopensTheClient) {
 TEST_F(RestartWindowTest, FailuresShowTheCodeAndItsText) {
     ASSERT_TRUE(standin::Install(standin::WindowsPath(ZEMBRIN_STANDIN_SERVICE), ServiceLog(),
                                  {.refuseStop = true}));
-    ASSERT_TRUE(app.Create(app_test::kThreeNetworks));
+    ASSERT_TRUE(app.Create(test::kThreeNetworks));
     ASSERT_TRUE(app.WaitForItems(3));
     std::vector<std::wstring> boxes;
     test::DialogDriver driver({[](HWND box) { PostMessageW(box, WM_COMMAND, IDYES, 0); }});
@@ -378,7 +377,7 @@ TEST_F(RestartWindowTest, FailuresShowTheCodeAndItsText) {
         boxes.push_back(BoxText(box));
         PostMessageW(box, WM_COMMAND, IDOK, 0);
     }});
-    ASSERT_TRUE(PumpUntil([&] { return result.Done(); }, 20000));
+    ASSERT_TRUE(test::WaitUntil([&] { return result.Done(); }, 20000));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind(L"错误 1052 在服务重启: ", 0), 0u) << test::Narrow(AsText(boxes[0]));
     EXPECT_GT(boxes[0].size(), std::wstring(L"错误 1052 在服务重启: ").size());

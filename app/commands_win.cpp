@@ -6,6 +6,7 @@
 
 #include "app/about_win.h"
 #include "app/command_table_win.h"
+#include "app/export_commands_win.h"
 #include "app/main_window_win.h"
 #include "app/scrambled_text.h"
 #include "app/status_text.h"
@@ -104,11 +105,11 @@ void Refresh(MainWindow& window, UINT) {
 constexpr CommandRow kCommands[] = {
     // id, enable, popup, toolbar, check, handler
     {IDM_PROPERTIES, CommandEnable::OneSelected, 0, true, nullptr, nullptr},
-    {IDM_SAVE_SELECTED, CommandEnable::Marked, 0, true, nullptr, nullptr},
-    {IDM_COPY_SELECTED, CommandEnable::Marked, 1, true, nullptr, nullptr},
-    {IDM_HTML_REPORT_SELECTED, CommandEnable::Marked, 2, false, nullptr, nullptr},
+    {IDM_SAVE_SELECTED, CommandEnable::Marked, 0, true, nullptr, SaveSelectedItems},
+    {IDM_COPY_SELECTED, CommandEnable::Marked, 1, true, nullptr, CopySelectedItems},
+    {IDM_HTML_REPORT_SELECTED, CommandEnable::Marked, 2, false, nullptr, ShowHtmlReport},
     {IDM_AUTO_SIZE_COLUMNS, CommandEnable::HasRows, 2, false, nullptr, AutoSizeColumns},
-    {IDM_HTML_REPORT_ALL, CommandEnable::HasRows, 2, false, nullptr, nullptr},
+    {IDM_HTML_REPORT_ALL, CommandEnable::HasRows, 2, false, nullptr, ShowHtmlReport},
     {IDM_FIND, CommandEnable::HasRows, 1, true, nullptr, nullptr},
     {IDM_CHOOSE_COLUMNS, CommandEnable::Always, -1, false, nullptr, nullptr},
     {IDM_RESTART_SERVICE, CommandEnable::Always, -1, false, nullptr, nullptr},

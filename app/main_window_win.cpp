@@ -436,7 +436,7 @@ void MainWindow::OnDestroy() {
     if (scan_) {
         scan_->CloseClient();
     }
-    if (!reportPath_.empty()) {
+    if (reportWritten_ && !reportPath_.empty()) {
         DeleteFileW(WidePtr(reportPath_));
     }
     if (!TerminationRequested()) {

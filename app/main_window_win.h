@@ -104,6 +104,9 @@ class MainWindow final : public WindowBase, private ScanHost {
     const Settings& Options() const { return settings_; }
     // Where the HTML report is written; empty when no folder can take it.
     const std::u16string& ReportPath() const { return reportPath_; }
+    // This run has written the report file: the exit sequence deletes it. (A file of that name
+    // that this run never wrote, say another program's in the shared temporary folder, stays.)
+    void NoteReportWritten() { reportWritten_ = true; }
     // Null once the exit sequence has destroyed them.
     NetworkTable* Table() const { return table_.get(); }
     ReportListView* View() const { return view_.get(); }
@@ -186,6 +189,7 @@ class MainWindow final : public WindowBase, private ScanHost {
     UINT findMessage_ = 0;
 
     std::u16string reportPath_;
+    bool reportWritten_ = false;
     int savedShowState_ = 0;
     bool noSaveLoad_ = false;
     bool selectionUpdatePosted_ = false;

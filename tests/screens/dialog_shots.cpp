@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../common/screen_capture_win.h"
+#include "../common/wait_win.h"
 #include "resource_ids.h"
 
 namespace {
@@ -46,18 +47,6 @@ INT_PTR CALLBACK ShowProc(HWND dialog, UINT message, WPARAM, LPARAM lParam) {
     return FALSE;
 }
 
-void Pump(DWORD milliseconds) {
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < milliseconds) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        Sleep(10);
-    }
-}
-
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -84,16 +73,16 @@ int wmain(int argc, wchar_t** argv) {
         }
         SetWindowPos(dialog, HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
         UpdateWindow(dialog);
-        Pump(400);
+        zembrin::test::PumpFor(400);
         RECT rect{};
         GetWindowRect(dialog, &rect);
         std::wstring path = folder + L"\\dialog_" + std::to_wstring(id) + L".bmp";
-        if (!zembrin::testing::SaveScreenRect(rect, path)) {
+        if (!zembrin::test::SaveScreenRect(rect, path)) {
             std::fprintf(stderr, "dialog %d: the picture cannot be saved\n", id);
             ++failures;
         }
         DestroyWindow(dialog);
-        Pump(50);
+        zembrin::test::PumpFor(50);
     }
     return failures == 0 ? 0 : 1;
 }

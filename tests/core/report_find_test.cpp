@@ -15,6 +15,7 @@ namespace zembrin {
 namespace {
 
 using testing::FakePlatform;
+using view_test::ItemsControl;
 using view_test::MakeRow;
 using view_test::TextList;
 
@@ -158,33 +159,6 @@ TEST(FindTest, WalkLooksAtEveryItemOnceWithTheSelectedOneLast) {
     EXPECT_EQ(RunWalk(4, std::nullopt, false, {}).looked, (std::vector<int>{0, 3, 2, 1}));
     EXPECT_TRUE(RunWalk(0, std::nullopt, true, {}).looked.empty());
 }
-
-// Items in their own order, each carrying a row index (or an unreadable one).
-class ItemsControl final : public ListControl {
-  public:
-    int ItemCount() const override { return static_cast<int>(data.size()); }
-    std::optional<std::uintptr_t> ItemData(int item) const override {
-        if (item < 0 || item >= ItemCount()) {
-            return std::nullopt;
-        }
-        return data[static_cast<std::size_t>(item)];
-    }
-    bool DeleteItem(int) override { return false; }
-    std::optional<int> AppendItem(std::u16string_view, int, std::uintptr_t) override {
-        return std::nullopt;
-    }
-    bool GetItemText(int, int, std::u16string&) const override { return false; }
-    bool SetItemText(int, int, std::u16string_view) override { return false; }
-    std::optional<ColumnState> GetColumn(int) const override { return std::nullopt; }
-    bool SetColumn(int, int, std::optional<int>) override { return false; }
-    bool HasSortMarks() const override { return false; }
-    void SetSortMark(int, std::optional<int>) override {}
-    bool SortItems(ItemComparer&) override { return false; }
-    void SuspendRedraw() override {}
-    void ResumeRedraw() override {}
-
-    std::vector<std::optional<std::uintptr_t>> data;
-};
 
 TEST(FindTest, RowWalkFollowsTheDisplayedOrderAndSkipsWhatItCannotRead) {
     TextList list;

@@ -1,10 +1,11 @@
-// The main window's command layer: what each command identifier does, when each command is
-// enabled or checked, how list, status-bar and toolbar notifications become commands, and the
-// list's context menu.
+// The main window's command layer: the command table (what each command identifier does, when
+// it is enabled or checked), how list, status-bar and toolbar notifications become commands, and
+// the list's context menu.
 #include <windows.h>
 #include <commctrl.h>
 
 #include "app/about_win.h"
+#include "app/command_table_win.h"
 #include "app/main_window_win.h"
 #include "app/scrambled_text.h"
 #include "resources/resource_ids.h"
@@ -13,38 +14,6 @@
 namespace zembrin {
 
 namespace {
-
-// Where a command stands in the main menu and whether the toolbar has a button for it.
-struct EnableRule {
-    UINT command;
-    int popup;  // top-level popup of the main menu
-    bool toolbar;
-};
-
-constexpr EnableRule kEnableRules[] = {
-    {IDM_PROPERTIES, 0, true},
-    {IDM_SAVE_SELECTED, 0, true},
-    {IDM_COPY_SELECTED, 1, true},
-    {IDM_HTML_REPORT_SELECTED, 2, false},
-    {IDM_AUTO_SIZE_COLUMNS, 2, false},
-    {IDM_HTML_REPORT_ALL, 2, false},
-    {IDM_FIND, 1, true},
-};
-
-struct CheckRule {
-    UINT command;
-    int popup;
-    std::int32_t Settings::*option;
-};
-
-constexpr CheckRule kCheckRules[] = {
-    {IDM_SHOW_GRID, 2, &Settings::ShowGridLines},
-    {IDM_SHOW_INFO_TIP, 2, &Settings::ShowInfoTip},
-    {IDM_TRAY_ICON, 3, &Settings::TrayIcon},
-    {IDM_SORT_ON_UPDATE, 3, &Settings::SortOnEveryUpdate},
-    {IDM_MARK_BEST_NETWORK, 3, &Settings::MarkBestNetwork},
-    {IDM_BEEP_ON_NEW_NETWORK, 3, &Settings::BeepOnNewNetwork},
-};
 
 // The options popup and, inside it, the update-rate popup.
 constexpr int kOptionsPopup = 3;
@@ -58,17 +27,131 @@ constexpr WORD kAcceleratorNotification = 1;
 // buffer).
 constexpr int kToolTipTextCount = 80;
 
-bool IsEnabled(const EnableRule& rule, int rowCount, int markedCount, int selectedCount) {
-    switch (rule.command) {
-        case IDM_PROPERTIES:
-            return selectedCount == 1;
-        case IDM_SAVE_SELECTED:
-        case IDM_COPY_SELECTED:
-        case IDM_HTML_REPORT_SELECTED:
-            return markedCount >= 1;
-        default:
-            return rowCount > 0;
+const CommandRow* FindCommand(UINT command);
+
+// Flips the option whose check mark the command's row shows; the check marks follow.
+void FlipOption(MainWindow& window, UINT command) {
+    const CommandRow* row = FindCommand(command);
+    if (row == nullptr || row->check == nullptr) {
+        return;
     }
+    window.Options().*row->check ^= 1;
+    window.UpdateCommandStates(nullptr);
+}
+
+void FlipListStyleOption(MainWindow& window, UINT command) {
+    FlipOption(window, command);
+    window.ApplyListStyles();
+}
+
+void FlipMarkBestNetwork(MainWindow& window, UINT command) {
+    FlipOption(window, command);
+    if (window.Table() != nullptr) {
+        window.Table()->SetMarkBestNetwork(window.Options().MarkBestNetwork != 0);
+    }
+    // The rows repaint with or without the mark colour.
+    if (window.ListView() != nullptr) {
+        InvalidateRect(window.ListView(), nullptr, FALSE);
+    }
+}
+
+void SetUpdateRate(MainWindow& window, UINT command) {
+    // The scan period follows at the next scan result.
+    window.Options().UpdateRate = static_cast<std::int32_t>(command - IDM_UPDATE_RATE_BASE);
+    window.UpdateCommandStates(nullptr);
+}
+
+void OpenWindow(MainWindow& window, UINT) {
+    ShowWindow(window.Window(), SW_SHOWNORMAL);
+}
+
+void Exit(MainWindow& window, UINT) {
+    DestroyWindow(window.Window());
+}
+
+void About(MainWindow& window, UINT) {
+    ShowAboutBox(window.Window());
+    window.FocusList();
+}
+
+void SelectAll(MainWindow& window, UINT) {
+    if (window.View() != nullptr) {
+        window.View()->SelectAll();
+    }
+}
+
+void DeselectAll(MainWindow& window, UINT) {
+    if (window.View() != nullptr) {
+        window.View()->SelectNone();
+    }
+}
+
+void AutoSizeColumns(MainWindow& window, UINT) {
+    if (window.View() != nullptr) {
+        window.View()->AutoSizeColumns();
+    }
+}
+
+void Refresh(MainWindow& window, UINT) {
+    // A scan cycle now, as if the timer had fired.
+    if (window.Scan() != nullptr) {
+        window.Scan()->OnTimer();
+    }
+}
+
+// Every command that has work. The enable pass and the check marks walk it in this order.
+constexpr CommandRow kCommands[] = {
+    // id, enable, popup, toolbar, check, handler
+    {IDM_PROPERTIES, CommandEnable::OneSelected, 0, true, nullptr, nullptr},
+    {IDM_SAVE_SELECTED, CommandEnable::Marked, 0, true, nullptr, nullptr},
+    {IDM_COPY_SELECTED, CommandEnable::Marked, 1, true, nullptr, nullptr},
+    {IDM_HTML_REPORT_SELECTED, CommandEnable::Marked, 2, false, nullptr, nullptr},
+    {IDM_AUTO_SIZE_COLUMNS, CommandEnable::HasRows, 2, false, nullptr, AutoSizeColumns},
+    {IDM_HTML_REPORT_ALL, CommandEnable::HasRows, 2, false, nullptr, nullptr},
+    {IDM_FIND, CommandEnable::HasRows, 1, true, nullptr, nullptr},
+    {IDM_CHOOSE_COLUMNS, CommandEnable::Always, -1, false, nullptr, nullptr},
+    {IDM_RESTART_SERVICE, CommandEnable::Always, -1, false, nullptr, nullptr},
+    {IDM_SHOW_GRID, CommandEnable::Always, 2, false, &Settings::ShowGridLines, FlipListStyleOption},
+    {IDM_SHOW_INFO_TIP, CommandEnable::Always, 2, false, &Settings::ShowInfoTip,
+     FlipListStyleOption},
+    {IDM_TRAY_ICON, CommandEnable::Always, 3, false, &Settings::TrayIcon, FlipOption},
+    {IDM_SORT_ON_UPDATE, CommandEnable::Always, 3, false, &Settings::SortOnEveryUpdate, FlipOption},
+    {IDM_MARK_BEST_NETWORK, CommandEnable::Always, 3, false, &Settings::MarkBestNetwork,
+     FlipMarkBestNetwork},
+    {IDM_BEEP_ON_NEW_NETWORK, CommandEnable::Always, 3, false, &Settings::BeepOnNewNetwork,
+     FlipOption},
+    {IDM_UPDATE_RATE_HIGH, CommandEnable::Always, -1, false, nullptr, SetUpdateRate},
+    {IDM_UPDATE_RATE_MEDIUM, CommandEnable::Always, -1, false, nullptr, SetUpdateRate},
+    {IDM_UPDATE_RATE_LOW, CommandEnable::Always, -1, false, nullptr, SetUpdateRate},
+    {IDM_OPEN_WINDOW, CommandEnable::Always, -1, false, nullptr, OpenWindow},
+    {IDM_EXIT, CommandEnable::Always, -1, false, nullptr, Exit},
+    {IDM_ABOUT, CommandEnable::Always, -1, false, nullptr, About},
+    {IDM_SELECT_ALL, CommandEnable::Always, -1, false, nullptr, SelectAll},
+    {IDM_DESELECT_ALL, CommandEnable::Always, -1, false, nullptr, DeselectAll},
+    {IDM_REFRESH, CommandEnable::Always, -1, false, nullptr, Refresh},
+};
+
+const CommandRow* FindCommand(UINT command) {
+    for (const CommandRow& row : kCommands) {
+        if (row.id == command) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+bool IsEnabled(CommandEnable rule, int rowCount, int markedCount, int selectedCount) {
+    switch (rule) {
+        case CommandEnable::HasRows:
+            return rowCount > 0;
+        case CommandEnable::Marked:
+            return markedCount >= 1;
+        case CommandEnable::OneSelected:
+            return selectedCount == 1;
+        case CommandEnable::Always:
+            break;
+    }
+    return true;
 }
 
 }  // namespace
@@ -81,20 +164,23 @@ void MainWindow::UpdateCommandStates(HMENU popup) {
     const int rows = View() != nullptr ? View()->ItemCount() : 0;
     const int marked = View() != nullptr ? View()->SelectedCount(false) : 0;
     const int selected = View() != nullptr ? View()->SelectedCount(true) : 0;
-    for (const EnableRule& rule : kEnableRules) {
-        const bool enabled = IsEnabled(rule, rows, marked, selected);
+    for (const CommandRow& row : kCommands) {
+        if (row.enable == CommandEnable::Always) {
+            continue;
+        }
+        const bool enabled = IsEnabled(row.enable, rows, marked, selected);
         const UINT flags = MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED);
         if (popup != nullptr) {
-            EnableMenuItem(popup, rule.command, flags);
-        } else if (MainMenu() != nullptr) {
-            EnableMenuItem(GetSubMenu(MainMenu(), rule.popup), rule.command, flags);
+            EnableMenuItem(popup, row.id, flags);
+        } else if (MainMenu() != nullptr && row.popup >= 0) {
+            EnableMenuItem(GetSubMenu(MainMenu(), row.popup), row.id, flags);
         }
-        if (rule.toolbar && Toolbar() != nullptr) {
-            const LRESULT state = SendMessageW(Toolbar(), TB_GETSTATE, rule.command, 0);
+        if (row.toolbar && Toolbar() != nullptr) {
+            const LRESULT state = SendMessageW(Toolbar(), TB_GETSTATE, row.id, 0);
             if (state != -1) {
                 auto bits = static_cast<WORD>(state);
                 bits = enabled ? (bits | TBSTATE_ENABLED) : (bits & ~TBSTATE_ENABLED);
-                SendMessageW(Toolbar(), TB_SETSTATE, rule.command, MAKELPARAM(bits, 0));
+                SendMessageW(Toolbar(), TB_SETSTATE, row.id, MAKELPARAM(bits, 0));
             }
         }
     }
@@ -102,8 +188,10 @@ void MainWindow::UpdateCommandStates(HMENU popup) {
         return;
     }
     const Settings& options = Options();
-    for (const CheckRule& rule : kCheckRules) {
-        SetMenuCheck(window, rule.popup, rule.command, options.*rule.option != 0);
+    for (const CommandRow& row : kCommands) {
+        if (row.check != nullptr) {
+            SetMenuCheck(window, row.popup, row.id, options.*row.check != 0);
+        }
     }
     // The rate items carry a radio mark; a rate outside 1-3 marks none of them.
     HMENU rates = GetSubMenu(GetSubMenu(MainMenu(), kOptionsPopup), kUpdateRatePopup);
@@ -121,102 +209,18 @@ void MainWindow::UpdateCommandStates(HMENU popup) {
     }
 }
 
-void MainWindow::FlipOption(std::int32_t& option) {
-    option ^= 1;
-    UpdateCommandStates(nullptr);
-}
-
 void MainWindow::OnCommand(WORD notificationCode, WPARAM wParam, LPARAM) {
     if (notificationCode != kMenuNotification && notificationCode != kAcceleratorNotification) {
         return;
     }
-    HWND window = Window();
-    Settings& options = Options();
-    const UINT command = LOWORD(wParam);
-    switch (command) {
-        case IDM_UPDATE_RATE_HIGH:
-        case IDM_UPDATE_RATE_MEDIUM:
-        case IDM_UPDATE_RATE_LOW:
-            // The scan period follows at the next scan result.
-            options.UpdateRate = static_cast<std::int32_t>(command - IDM_UPDATE_RATE_BASE);
-            UpdateCommandStates(nullptr);
-            break;
-        case IDM_OPEN_WINDOW:
-            ShowWindow(window, SW_SHOWNORMAL);
-            break;
-        case IDM_TRAY_ICON:
-            FlipOption(options.TrayIcon);
-            ApplyTrayOption();
-            break;
-        case IDM_EXIT:
-            DestroyWindow(window);
-            break;
-        case IDM_PROPERTIES:
-            ShowProperties();
-            break;
-        case IDM_SHOW_INFO_TIP:
-            FlipOption(options.ShowInfoTip);
-            ApplyListStyles();
-            break;
-        case IDM_SORT_ON_UPDATE:
-            FlipOption(options.SortOnEveryUpdate);
-            break;
-        case IDM_BEEP_ON_NEW_NETWORK:
-            FlipOption(options.BeepOnNewNetwork);
-            break;
-        case IDM_MARK_BEST_NETWORK:
-            FlipOption(options.MarkBestNetwork);
-            if (Table() != nullptr) {
-                Table()->SetMarkBestNetwork(options.MarkBestNetwork != 0);
-            }
-            if (ListView() != nullptr) {
-                InvalidateRect(ListView(), nullptr, FALSE);
-            }
-            break;
-        case IDM_ABOUT:
-            ShowAboutBox(window);
-            FocusList();
-            break;
-        case IDM_SELECT_ALL:
-            if (View() != nullptr) {
-                View()->SelectAll();
-            }
-            break;
-        case IDM_DESELECT_ALL:
-            if (View() != nullptr) {
-                View()->SelectNone();
-            }
-            break;
-        case IDM_SHOW_GRID:
-            FlipOption(options.ShowGridLines);
-            ApplyListStyles();
-            break;
-        case IDM_AUTO_SIZE_COLUMNS:
-            if (View() != nullptr) {
-                View()->AutoSizeColumns();
-            }
-            break;
-        case IDM_REFRESH:
-            // A scan cycle now, as if the timer had fired.
-            if (Scan() != nullptr) {
-                Scan()->OnTimer();
-            }
-            break;
-        case IDM_SAVE_SELECTED:
-        case IDM_COPY_SELECTED:
-        case IDM_HTML_REPORT_ALL:
-        case IDM_HTML_REPORT_SELECTED:
-        case IDM_CHOOSE_COLUMNS:
-        case IDM_FIND:
-        case IDM_RESTART_SERVICE:
-        default:
-            break;
-    }
+    RunCommand(LOWORD(wParam));
 }
 
-void MainWindow::ShowProperties() {
-    // The properties dialog opens for exactly one selected row; the list has the focus after.
-    FocusList();
+void MainWindow::RunCommand(UINT command) {
+    const CommandRow* row = FindCommand(command);
+    if (row != nullptr && row->handler != nullptr) {
+        row->handler(*this, command);
+    }
 }
 
 void MainWindow::OnNotify(WPARAM, NMHDR* header) {
@@ -242,7 +246,7 @@ void MainWindow::OnNotify(WPARAM, NMHDR* header) {
             SetHandled(View()->OnCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(header)));
             break;
         case static_cast<UINT>(NM_DBLCLK):
-            ShowProperties();
+            RunCommand(IDM_PROPERTIES);
             break;
         case static_cast<UINT>(LVN_COLUMNCLICK):
             View()->Sort(

@@ -126,6 +126,10 @@ class MainWindow final : public WindowBase, private ScanHost {
     void Layout();
     // The list's context menu at the cursor.
     void ShowContextMenu();
+    // Gives the list the keyboard focus.
+    void FocusList();
+    // Opens a file, an address or a settings page with the window's shell opener.
+    bool Open(const std::u16string& target);
 
     // --- what start-up needs ---
     // Starts the vendor list, the WLAN client and the first scan cycle (StartScanning) shortly
@@ -189,12 +193,10 @@ class MainWindow final : public WindowBase, private ScanHost {
     void DrawLinkPane(const DRAWITEMSTRUCT& draw);
     void OnScanResult(WPARAM wParam, LPARAM lParam);
     void OnFindMessage(LPARAM lParam);
-    void FocusList();
-    bool Open(const std::u16string& target);
 
     // Commands (app/commands_win.cpp).
-    void ShowProperties();
-    void FlipOption(std::int32_t& option);
+    // Does the work of the command table's row for the command; nothing without one.
+    void RunCommand(UINT command);
     void OnStatusBarClick(const NMMOUSE& mouse);
     void OnToolTipText(NMTTDISPINFOW& info);
     void OnListItemChanged(const NMLISTVIEW& change);

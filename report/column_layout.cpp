@@ -71,10 +71,8 @@ std::vector<LayoutStep> PlanLayout(std::span<const ColumnLayout> layout) {
 }
 
 std::optional<SortKey> SortKeyFromStored(std::int32_t value, std::size_t columnCount) {
-    const auto key = static_cast<SortKey>(value);
-    if ((key & ~(kSortColumnMask | kSortDescending)) != 0) {
-        return std::nullopt;
-    }
+    // Only the column and the direction count; other bits of the stored value are ignored.
+    const SortKey key = static_cast<SortKey>(value) & (kSortColumnMask | kSortDescending);
     if (static_cast<std::size_t>(SortColumn(key)) >= columnCount) {
         return std::nullopt;
     }

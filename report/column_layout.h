@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/settings.h"
+#include "support/settings_store.h"
 
 namespace zembrin {
 
@@ -73,8 +73,8 @@ constexpr bool IsSortDescending(SortKey key) {
     return (key & kSortDescending) != 0;
 }
 
-// A "Sort" value as read from the file: the key it holds, or nothing when it names no column of
-// a list with columnCount columns or carries bits other than the column and the direction.
+// A "Sort" value as read from the file: its column and direction bits as a key (other bits are
+// ignored), or nothing when that column is not one of a list with columnCount columns.
 std::optional<SortKey> SortKeyFromStored(std::int32_t value,
                                          std::size_t columnCount = kLayoutColumnCount);
 

@@ -27,6 +27,45 @@ void AppendHexByte(std::u16string& out, std::uint8_t value) {
     out.push_back(kDigits[value & 0x0F]);
 }
 
+// Whether "%0.3f" of the double nearest to frequency / 1 000 000 rounds up to the next thousandth,
+// worked out exactly in integers. Only a frequency ending in 500 kHz lies halfway between two
+// thousandths of a GHz; every other one is too far from the halfway point for the double's own
+// rounding to matter. For the halfway ones the answer depends on which side of the exact value
+// the double falls, and on the even digit when the double is exact.
+bool HalfMegahertzRoundsUp(std::uint32_t frequency) {
+    constexpr std::uint64_t kMillion = 1000000;
+    // j with 10^6 <= frequency * 2^j < 2 * 10^6: the double's 53-bit significand is then
+    // frequency * 2^(52 + j) / 10^6, rounded to the nearest integer.
+    int j = 0;
+    const auto scaledAtLeast = [frequency](int shift, std::uint64_t bound) {
+        return shift >= 0 ? (std::uint64_t{frequency} << shift) >= bound
+                          : std::uint64_t{frequency} >= (bound << -shift);
+    };
+    while (!scaledAtLeast(j, kMillion)) {
+        ++j;
+    }
+    while (scaledAtLeast(j, 2 * kMillion)) {
+        --j;
+    }
+    // frequency * 2^(52 + j) modulo 2 * 10^6: the remainder below 10^6 is the fraction the
+    // significand is rounded from (in millionths); the 10^6 bit is the parity of its integer part.
+    std::uint32_t remainder = frequency % (2 * kMillion);
+    for (int bit = 0; bit < 52 + j; ++bit) {
+        remainder = static_cast<std::uint32_t>((std::uint64_t{remainder} * 2) % (2 * kMillion));
+    }
+    const std::uint32_t fraction = remainder % kMillion;
+    const bool significandOdd = remainder >= kMillion;
+    if (fraction == 0) {
+        // The double is exact, a true tie: "%0.3f" rounds to the even thousandth.
+        return (frequency / 1000) % 2 != 0;
+    }
+    if (fraction == kMillion / 2) {
+        // The division itself is a tie and rounds to the even significand.
+        return significandOdd;
+    }
+    return fraction > kMillion / 2;  // the double lies above the exact value
+}
+
 std::u16string_view CutToLimit(std::u16string& buffer) {
     if (buffer.size() > kMaxColumnTextCount) {
         buffer.resize(kMaxColumnTextCount);
@@ -38,7 +77,12 @@ std::u16string_view CutToLimit(std::u16string& buffer) {
 
 std::int32_t ChannelFromFrequency(std::uint32_t frequency) {
     const std::uint32_t channel = (frequency - 2412000u) / 5000u + 1u;
-    return (channel >= 1 && channel <= 15) ? static_cast<std::int32_t>(channel) : 0;
+    if (channel < 1 || channel > 15) {
+        return 0;
+    }
+    // Channels 1-13 are 5 MHz apart; channel 14 stands apart at 2 484 MHz, which the 5 MHz steps
+    // would call 15.
+    return static_cast<std::int32_t>(channel > 14 ? 14 : channel);
 }
 
 std::uint16_t AverageOf(std::uint32_t sum, std::uint32_t count) {
@@ -135,8 +179,13 @@ std::u16string_view NetworkEntry::GetColumnText(int column,
             break;
         case kColumnFrequency:
             if (Frequency != 0 && platform.locale) {
-                // GHz with three decimals, rounded to the nearest MHz, before the locale's form.
-                const std::uint64_t megahertz = (std::uint64_t{Frequency} + 500) / 1000;
+                // GHz with three decimals as "%0.3f" gives them for Frequency / 1 000 000, before
+                // the locale's form.
+                std::uint64_t megahertz = Frequency / 1000;
+                const std::uint32_t rest = Frequency % 1000;
+                if (rest > 500 || (rest == 500 && HalfMegahertzRoundsUp(Frequency))) {
+                    ++megahertz;
+                }
                 std::u16string text;
                 AppendDecimal(text, static_cast<long long>(megahertz / 1000));
                 text.push_back(u'.');

@@ -144,8 +144,8 @@ class NetworkEntry final : public ReportRow {
     std::int32_t Paired = 0;            // scratch flag of one merge
 };
 
-// The 2.4 GHz channel number of a centre frequency in kHz: 1 to 15 for 2 412 000 to
-// 2 486 999 kHz, otherwise 0.
+// The 2.4 GHz channel number of a centre frequency in kHz: 1 to 13 in 5 MHz steps from
+// 2 412 000 kHz, 14 from 2 477 000 to 2 486 999 kHz (channel 14 is 2 484 000), otherwise 0.
 std::int32_t ChannelFromFrequency(std::uint32_t frequency);
 
 // The average of `count` detections summing to `sum`, rounded to the nearest whole number with

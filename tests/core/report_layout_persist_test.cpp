@@ -98,7 +98,7 @@ TEST(LayoutPlanTest, WhichColumnsMoveAndWhichGetTheirWidth) {
     }
 }
 
-TEST(SortValueTest, StoredKeysNamingNoColumnAreRejected) {
+TEST(SortValueTest, StoredKeysKeepColumnAndDirectionAndRejectUnknownColumns) {
     struct Case {
         std::int32_t stored;
         std::optional<SortKey> key;
@@ -111,8 +111,12 @@ TEST(SortValueTest, StoredKeysNamingNoColumnAreRejected) {
         {17, std::nullopt},
         {0x1011, std::nullopt},
         {0xFFF, std::nullopt},
-        {0x2001, std::nullopt},
+        {0x2001, 1u},
+        {0x3001, 0x1001u},
+        {0x10010, 16u},
+        {0x2011, std::nullopt},
         {-1, std::nullopt},
+        {-0x8000 + 2, 2u},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(SortKeyFromStored(c.stored), c.key) << c.stored;
@@ -165,6 +169,7 @@ TEST(LayoutExchangeTest, LoadKeepsOnlyUsableValues) {
         {"partial", {{u"Columns", u"78 00 01 00 5A 00 00 00"}}, true, partialLayout, 7},
         {"sort column 17", {{u"Sort", u"17"}}, false, BuiltLayout(), 7},
         {"sort column 17 descending", {{u"Sort", u"4113"}}, false, BuiltLayout(), 7},
+        {"sort with an unknown bit", {{u"Sort", u"8193"}}, false, BuiltLayout(), 1},
     };
     for (const Case& c : cases) {
         MemoryStore store(SettingsDirection::Load, c.file);

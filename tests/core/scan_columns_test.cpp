@@ -1,6 +1,7 @@
 // The 17 columns of a network row: titles, texts and orderings.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -108,6 +109,10 @@ TEST(ColumnTextTest, EveryColumnAsTheListShowsIt) {
          [](NetworkEntry& e) { e.Frequency = 2411501; }, u"2,412"},
         {"frequency below 1 GHz", kColumnFrequency, [](NetworkEntry& e) { e.Frequency = 5000; },
          u"0,005"},
+        {"frequency at a half MHz below the double", kColumnFrequency,
+         [](NetworkEntry& e) { e.Frequency = 4942500; }, u"4,942"},
+        {"frequency at a half MHz above the double", kColumnFrequency,
+         [](NetworkEntry& e) { e.Frequency = 2412500; }, u"2,413"},
         {"frequency largest", kColumnFrequency, [](NetworkEntry& e) { e.Frequency = 4294967295u; },
          u"4294,967"},
         {"channel", kColumnChannelNumber, [](NetworkEntry& e) { e.ChannelNumber = 6; }, u"6"},
@@ -130,6 +135,41 @@ TEST(ColumnTextTest, EveryColumnAsTheListShowsIt) {
         c.setup(entry);
         std::u16string buffer(9, u'x');  // left over from an earlier cell
         EXPECT_EQ(entry.GetColumnText(c.column, platform.Get(), buffer), c.text);
+    }
+}
+
+// The frequency text is the fixed three-decimal form of the double Frequency / 1 000 000, including
+// the values halfway between two thousandths, where the double's side of the exact value decides.
+TEST(ColumnTextTest, FrequencyMatchesThreeDecimalsOfTheDouble) {
+    std::vector<std::uint32_t> frequencies;
+    for (std::uint32_t f = 500; f < 7000000; f += 1000) {
+        frequencies.push_back(f);  // every half MHz up to 7 GHz
+    }
+    for (std::uint32_t f = 15625; f < 7000000; f += 15625) {
+        frequencies.push_back(f);  // exact doubles, some of them true ties
+    }
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        frequencies.push_back(state);
+        frequencies.push_back(state / 1000 * 1000 + 500);
+    }
+    frequencies.push_back(4294967295u);
+    frequencies.push_back(1);
+
+    FakePlatform platform;
+    std::u16string buffer;
+    for (const std::uint32_t f : frequencies) {
+        char expected[32];
+        const auto result =
+            std::to_chars(expected, expected + sizeof expected, static_cast<double>(f) / 1000000.0,
+                          std::chars_format::fixed, 3);
+        ASSERT_EQ(result.ec, std::errc()) << f;
+        NetworkEntry entry;
+        entry.Frequency = f;
+        const std::u16string_view text =
+            entry.GetColumnText(kColumnFrequency, platform.Get(), buffer);
+        ASSERT_EQ(std::string(text.begin(), text.end()), std::string(expected, result.ptr)) << f;
     }
 }
 

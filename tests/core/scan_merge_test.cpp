@@ -361,8 +361,9 @@ TEST_F(MergeTest, ChannelNumbersFromFrequency) {
         std::uint32_t frequency;
         std::int32_t channel;
     };
-    const Case cases[] = {{2412000, 1}, {2437000, 6}, {2484000, 15}, {2486999, 15}, {2487000, 0},
-                          {2411999, 0}, {5180000, 0}, {0, 0},        {2417000, 2}};
+    const Case cases[] = {{2412000, 1},  {2437000, 6},  {2472000, 13}, {2476999, 13},
+                          {2477000, 14}, {2484000, 14}, {2486999, 14}, {2487000, 0},
+                          {2411999, 0},  {5180000, 0},  {0, 0},        {2417000, 2}};
     std::vector<BssRecord> bss;
     for (const Case& c : cases) {
         const MacBytes mac = {2, 0, 0, 0, 0, static_cast<std::uint8_t>(bss.size())};

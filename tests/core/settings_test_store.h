@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/settings.h"
+#include "support/settings_store.h"
 #include "support/hex.h"
 
 namespace zembrin::settings_test {

@@ -3,8 +3,10 @@
 #include <commctrl.h>
 
 #include "../common/screen_capture_win.h"
+#include "resource_ids.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace e2e {
@@ -12,6 +14,15 @@ namespace e2e {
 namespace {
 
 constexpr std::size_t kTextCount = 1024;  // characters read of one text
+constexpr int kMaxStatusParts = 16;
+
+// The program's window class and its children's identifiers.
+constexpr const wchar_t* kMainWindowClass = L"Zembrin";
+constexpr int kStatusBarId = 257;
+constexpr int kListId = 259;
+// The system's classes of menu windows and dialog boxes.
+constexpr const wchar_t* kMenuWindowClass = L"#32768";
+constexpr const wchar_t* kDialogWindowClass = L"#32770";
 
 struct WindowSearch {
     DWORD pid;
@@ -215,7 +226,7 @@ void ProgramRun::End() {
         return;
     }
     if (Running()) {
-        for (HWND window : Windows(L"Zembrin")) {
+        for (HWND window : Windows(kMainWindowClass)) {
             PostMessageW(window, WM_CLOSE, 0, 0);
         }
         if (!WaitForExit(8000)) {
@@ -227,30 +238,93 @@ void ProgramRun::End() {
     process_ = nullptr;
 }
 
-// --- RemoteBlock ---
+// --- remote reads ---
 
-RemoteBlock::RemoteBlock(HANDLE process, std::size_t size) : process_(process) {
-    address_ = VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-}
+namespace {
 
-RemoteBlock::~RemoteBlock() {
-    if (address_ != nullptr) {
-        VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+// A block of memory in another process, released when dropped.
+class RemoteBlock {
+  public:
+    RemoteBlock(HANDLE process, std::size_t size) : process_(process) {
+        address_ = VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     }
+    ~RemoteBlock() {
+        if (address_ != nullptr) {
+            VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+        }
+    }
+    RemoteBlock(const RemoteBlock&) = delete;
+    RemoteBlock& operator=(const RemoteBlock&) = delete;
+
+    bool Ok() const { return address_ != nullptr; }
+    std::uintptr_t Address() const { return reinterpret_cast<std::uintptr_t>(address_); }
+    bool Write(const void* data, std::size_t size) {
+        SIZE_T done = 0;
+        return WriteProcessMemory(process_, address_, data, size, &done) && done == size;
+    }
+    bool Read(void* data, std::size_t size) const {
+        SIZE_T done = 0;
+        return ReadProcessMemory(process_, address_, data, size, &done) && done == size;
+    }
+
+  private:
+    HANDLE process_;
+    void* address_ = nullptr;
+};
+
+// A record followed by room for its text, exchanged in one block: the record's text pointer and
+// count are pointed at the room.
+template <typename Record>
+struct WithText {
+    Record record;
+    wchar_t text[kTextCount];
+};
+
+template <typename Record>
+std::optional<LRESULT> ExchangeWithText(HANDLE process,
+                                        HWND window,
+                                        UINT message,
+                                        WPARAM wParam,
+                                        WithText<Record>& block) {
+    return RemoteExchange(
+        process, window, message, wParam, &block, sizeof block, [&](std::uintptr_t address) {
+            block.record.pszText =
+                reinterpret_cast<wchar_t*>(address + offsetof(WithText<Record>, text));
+            block.record.cchTextMax = static_cast<int>(kTextCount);
+        });
 }
 
-bool RemoteBlock::Write(std::size_t offset, const void* data, std::size_t size) {
-    SIZE_T done = 0;
-    return WriteProcessMemory(process_, reinterpret_cast<void*>(Address(offset)), data, size,
-                              &done) &&
-           done == size;
+// The first count characters of a text read back, or up to its first zero.
+std::wstring TextOf(const wchar_t (&text)[kTextCount], std::size_t count) {
+    const std::size_t limit = std::min(count, kTextCount - 1);
+    return std::wstring(text, std::find(text, text + limit, L'\0'));
 }
 
-bool RemoteBlock::Read(std::size_t offset, void* data, std::size_t size) const {
-    SIZE_T done = 0;
-    return ReadProcessMemory(process_, reinterpret_cast<const void*>(Address(offset)), data, size,
-                             &done) &&
-           done == size;
+}  // namespace
+
+std::optional<LRESULT> RemoteExchange(HANDLE process,
+                                      HWND window,
+                                      UINT message,
+                                      WPARAM wParam,
+                                      void* data,
+                                      std::size_t size,
+                                      const std::function<void(std::uintptr_t)>& locate) {
+    RemoteBlock block(process, size);
+    if (!block.Ok()) {
+        return std::nullopt;
+    }
+    if (locate) {
+        locate(block.Address());
+    }
+    if (!block.Write(data, size)) {
+        return std::nullopt;
+    }
+    const std::optional<LRESULT> answer =
+        Send(window, message, wParam, static_cast<LPARAM>(block.Address()));
+    if (!answer || !block.Read(data, size)) {
+        return std::nullopt;
+    }
+    return answer;
 }
 
 // --- messages ---
@@ -275,181 +349,234 @@ HWND Child(HWND parent, int id) {
     return GetDlgItem(parent, id);
 }
 
-// --- list view ---
-
-int ItemCount(HWND list) {
-    return static_cast<int>(Send(list, LVM_GETITEMCOUNT, 0, 0).value_or(-1));
-}
-
-std::wstring ItemText(HANDLE process, HWND list, int item, int column) {
-    RemoteBlock block(process, sizeof(LVITEMW) + kTextCount * sizeof(wchar_t));
-    if (!block.Ok()) {
-        return L"<no memory>";
-    }
-    LVITEMW record{};
-    record.iSubItem = column;
-    record.pszText = reinterpret_cast<wchar_t*>(block.Address(sizeof(LVITEMW)));
-    record.cchTextMax = static_cast<int>(kTextCount);
-    block.Write(0, &record, sizeof record);
-    const auto length = Send(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(item),
-                             static_cast<LPARAM>(block.Address()));
-    if (!length) {
-        return L"<no answer>";
-    }
-    std::wstring text(std::min<std::size_t>(static_cast<std::size_t>(*length), kTextCount - 1),
-                      L'\0');
-    block.Read(sizeof(LVITEMW), text.data(), text.size() * sizeof(wchar_t));
+std::wstring WindowText(HWND window) {
+    wchar_t text[4096] = {};
+    SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000,
+                        nullptr);
     return text;
 }
 
-std::vector<std::vector<std::wstring>> Rows(HANDLE process, HWND list, int columnCount) {
-    std::vector<std::vector<std::wstring>> rows;
-    const int count = ItemCount(list);
-    for (int item = 0; item < count; ++item) {
-        std::vector<std::wstring> row;
-        for (int column = 0; column < columnCount; ++column) {
-            row.push_back(ItemText(process, list, item, column));
-        }
-        rows.push_back(std::move(row));
-    }
-    return rows;
+// --- Program ---
+
+bool Program::Start(const std::wstring& exe,
+                    const std::wstring& arguments,
+                    const std::wstring& scenario) {
+    return run_.Start(exe, arguments, scenario);
 }
 
-std::vector<std::wstring> Column(HANDLE process, HWND list, int column) {
+bool Program::WaitForWindow(DWORD timeoutMs) {
+    if (main_ == nullptr) {
+        main_ = run_.WaitForWindow(kMainWindowClass, timeoutMs);
+        if (main_ != nullptr) {
+            list_ = Child(main_, kListId);
+            status_ = Child(main_, kStatusBarId);
+            header_ = reinterpret_cast<HWND>(Send(list_, LVM_GETHEADER, 0, 0).value_or(0));
+        }
+    }
+    return main_ != nullptr;
+}
+
+bool Program::WaitForRows(int count, DWORD timeoutMs) {
+    return WaitForWindow() && WaitUntil([&] { return RowCount() == count; }, timeoutMs);
+}
+
+bool Program::Command(WORD id, WORD code) const {
+    return e2e::Command(main_, id, code);
+}
+
+bool Program::NextCycle(int expectedRows) {
+    return Command(IDM_REFRESH) && WaitForRows(expectedRows);
+}
+
+std::optional<DWORD> Program::Close() {
+    PostMessageW(main_, WM_CLOSE, 0, 0);
+    return run_.WaitForExit(20000);
+}
+
+std::vector<HWND> Program::MainWindows() const {
+    return run_.Windows(kMainWindowClass);
+}
+
+HWND Program::WaitForMenu(DWORD timeoutMs) const {
+    HWND menu = nullptr;
+    WaitUntil(
+        [&] {
+            for (HWND window : run_.Windows(kMenuWindowClass)) {
+                if (IsWindowVisible(window)) {
+                    menu = window;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return menu;
+}
+
+HWND Program::WaitForDialog(const std::wstring& title, DWORD timeoutMs) const {
+    HWND dialog = nullptr;
+    WaitUntil(
+        [&] {
+            for (HWND window : run_.Windows(kDialogWindowClass)) {
+                wchar_t text[256] = {};
+                GetWindowTextW(window, text, 256);
+                if (title == text && IsWindowVisible(window)) {
+                    dialog = window;
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return dialog;
+}
+
+bool Program::UseMenu(WORD menuKey, const std::vector<WORD>& keys) {
+    if (!PressChord(main_, {VK_MENU, menuKey})) {
+        return false;
+    }
+    for (WORD key : keys) {
+        if (WaitForMenu() == nullptr || !PressChord(main_, {key}, false)) {
+            return false;
+        }
+    }
+    // The menu posts its command before its windows go.
+    return WaitUntil(
+        [&] {
+            const std::vector<HWND> menus = run_.Windows(kMenuWindowClass);
+            return std::none_of(menus.begin(), menus.end(),
+                                [](HWND menu) { return IsWindowVisible(menu) != FALSE; });
+        },
+        kChangeTimeoutMs);
+}
+
+int Program::RowCount() const {
+    return static_cast<int>(Send(list_, LVM_GETITEMCOUNT, 0, 0).value_or(-1));
+}
+
+std::wstring Program::Cell(int item, int column) const {
+    WithText<LVITEMW> block{};
+    block.record.iSubItem = column;
+    const std::optional<LRESULT> length =
+        ExchangeWithText(Process(), list_, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), block);
+    if (!length) {
+        return L"<no answer>";
+    }
+    return TextOf(block.text, static_cast<std::size_t>(*length));
+}
+
+std::vector<std::wstring> Program::Column(int column) const {
     std::vector<std::wstring> texts;
-    const int count = ItemCount(list);
+    const int count = RowCount();
     for (int item = 0; item < count; ++item) {
-        texts.push_back(ItemText(process, list, item, column));
+        texts.push_back(Cell(item, column));
     }
     return texts;
 }
 
-int SelectedCount(HWND list) {
-    return static_cast<int>(Send(list, LVM_GETSELECTEDCOUNT, 0, 0).value_or(-1));
+int Program::FindRow(int column, const std::wstring& text) const {
+    const std::vector<std::wstring> texts = Column(column);
+    const auto found = std::find(texts.begin(), texts.end(), text);
+    return found == texts.end() ? -1 : static_cast<int>(found - texts.begin());
 }
 
-bool SelectItem(HANDLE process, HWND list, int item, bool selected) {
-    RemoteBlock block(process, sizeof(LVITEMW));
+int Program::SelectedCount() const {
+    return static_cast<int>(Send(list_, LVM_GETSELECTEDCOUNT, 0, 0).value_or(-1));
+}
+
+bool Program::SelectItem(int item, bool selected) const {
     LVITEMW record{};
     record.stateMask = LVIS_SELECTED;
     record.state = selected ? LVIS_SELECTED : 0;
-    return block.Ok() && block.Write(0, &record, sizeof record) &&
-           Send(list, LVM_SETITEMSTATE, static_cast<WPARAM>(item),
-                static_cast<LPARAM>(block.Address()))
-                   .value_or(0) != 0;
+    return Exchange(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(item), record).value_or(0) != 0;
 }
 
-std::optional<RECT> ItemRect(HANDLE process, HWND list, int item) {
-    RemoteBlock block(process, sizeof(RECT));
+DWORD Program::ListStyle() const {
+    return static_cast<DWORD>(Send(list_, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0).value_or(0));
+}
+
+std::optional<RECT> Program::ItemRect(int item) const {
     RECT rect{};
     rect.left = LVIR_BOUNDS;
-    if (!block.Ok() || !block.Write(0, &rect, sizeof rect) ||
-        Send(list, LVM_GETITEMRECT, static_cast<WPARAM>(item), static_cast<LPARAM>(block.Address()))
-                .value_or(0) == 0 ||
-        !block.Read(0, &rect, sizeof rect)) {
+    if (Exchange(list_, LVM_GETITEMRECT, static_cast<WPARAM>(item), rect).value_or(0) == 0) {
         return std::nullopt;
     }
     return rect;
 }
 
-std::wstring HeaderText(HANDLE process, HWND header, int item) {
-    RemoteBlock block(process, sizeof(HDITEMW) + kTextCount * sizeof(wchar_t));
-    HDITEMW record{};
-    record.mask = HDI_TEXT;
-    record.pszText = reinterpret_cast<wchar_t*>(block.Address(sizeof(HDITEMW)));
-    record.cchTextMax = static_cast<int>(kTextCount);
-    if (!block.Ok() || !block.Write(0, &record, sizeof record) ||
-        Send(header, HDM_GETITEMW, static_cast<WPARAM>(item), static_cast<LPARAM>(block.Address()))
-                .value_or(0) == 0) {
-        return L"<none>";
-    }
-    std::wstring text(kTextCount, L'\0');
-    block.Read(sizeof(HDITEMW), text.data(), text.size() * sizeof(wchar_t));
-    text.resize(std::wcslen(text.c_str()));
-    return text;
-}
-
-std::optional<RECT> HeaderItemRect(HANDLE process, HWND header, int item) {
-    RemoteBlock block(process, sizeof(RECT));
+std::optional<RECT> Program::SubItemRect(int item, int column) const {
     RECT rect{};
-    if (!block.Ok() ||
-        Send(header, HDM_GETITEMRECT, static_cast<WPARAM>(item),
-             static_cast<LPARAM>(block.Address()))
-                .value_or(0) == 0 ||
-        !block.Read(0, &rect, sizeof rect)) {
+    rect.top = column;
+    rect.left = LVIR_BOUNDS;
+    if (Exchange(list_, LVM_GETSUBITEMRECT, static_cast<WPARAM>(item), rect).value_or(0) == 0) {
         return std::nullopt;
     }
     return rect;
 }
 
-std::optional<std::pair<int, int>> HeaderFormat(HANDLE process, HWND header, int item) {
-    RemoteBlock block(process, sizeof(HDITEMW));
-    HDITEMW record{};
-    record.mask = HDI_FORMAT | HDI_IMAGE;
-    if (!block.Ok() || !block.Write(0, &record, sizeof record) ||
-        Send(header, HDM_GETITEMW, static_cast<WPARAM>(item), static_cast<LPARAM>(block.Address()))
-                .value_or(0) == 0 ||
-        !block.Read(0, &record, sizeof record)) {
-        return std::nullopt;
-    }
-    return std::make_pair(record.fmt, record.iImage);
-}
-
-int ColumnWidth(HWND list, int column) {
+int Program::ColumnWidth(int column) const {
     return static_cast<int>(
-        Send(list, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0).value_or(-1));
+        Send(list_, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(column), 0).value_or(-1));
 }
 
-int ColumnOrder(HANDLE process, HWND list, int column) {
-    RemoteBlock block(process, sizeof(LVCOLUMNW));
+int Program::ColumnOrder(int column) const {
     LVCOLUMNW record{};
     record.mask = LVCF_ORDER;
-    if (!block.Ok() || !block.Write(0, &record, sizeof record) ||
-        Send(list, LVM_GETCOLUMNW, static_cast<WPARAM>(column),
-             static_cast<LPARAM>(block.Address()))
-                .value_or(0) == 0 ||
-        !block.Read(0, &record, sizeof record)) {
+    if (Exchange(list_, LVM_GETCOLUMNW, static_cast<WPARAM>(column), record).value_or(0) == 0) {
         return -1;
     }
     return record.iOrder;
 }
 
-// --- status bar ---
-
-std::wstring StatusText(HANDLE process, HWND statusBar, int part) {
-    RemoteBlock block(process, kTextCount * sizeof(wchar_t));
-    if (!block.Ok()) {
-        return L"<no memory>";
+std::wstring Program::HeaderText(int item) const {
+    WithText<HDITEMW> block{};
+    block.record.mask = HDI_TEXT;
+    if (ExchangeWithText(Process(), header_, HDM_GETITEMW, static_cast<WPARAM>(item), block)
+            .value_or(0) == 0) {
+        return L"<none>";
     }
-    const auto length = Send(statusBar, SB_GETTEXTLENGTHW, static_cast<WPARAM>(part), 0);
+    return TextOf(block.text, kTextCount);
+}
+
+std::optional<RECT> Program::HeaderItemRect(int item) const {
+    RECT rect{};
+    if (Exchange(header_, HDM_GETITEMRECT, static_cast<WPARAM>(item), rect).value_or(0) == 0) {
+        return std::nullopt;
+    }
+    return rect;
+}
+
+std::optional<std::pair<int, int>> Program::HeaderFormat(int item) const {
+    HDITEMW record{};
+    record.mask = HDI_FORMAT | HDI_IMAGE;
+    if (Exchange(header_, HDM_GETITEMW, static_cast<WPARAM>(item), record).value_or(0) == 0) {
+        return std::nullopt;
+    }
+    return std::make_pair(record.fmt, record.iImage);
+}
+
+std::wstring Program::StatusText(int part) const {
+    wchar_t text[kTextCount] = {};
+    const std::optional<LRESULT> length =
+        Exchange(status_, SB_GETTEXTW, static_cast<WPARAM>(part), text);
     if (!length) {
         return L"<no answer>";
     }
-    const std::size_t count = std::min<std::size_t>(LOWORD(*length), kTextCount - 1);
-    Send(statusBar, SB_GETTEXTW, static_cast<WPARAM>(part), static_cast<LPARAM>(block.Address()));
-    std::wstring text(count, L'\0');
-    block.Read(0, text.data(), count * sizeof(wchar_t));
-    return text;
+    return TextOf(text, LOWORD(*length));
 }
 
-std::vector<int> StatusParts(HANDLE process, HWND statusBar) {
-    RemoteBlock block(process, 16 * sizeof(int));
-    const auto count = Send(statusBar, SB_GETPARTS, 16, static_cast<LPARAM>(block.Address()));
-    if (!block.Ok() || !count || *count <= 0) {
+std::vector<int> Program::StatusParts() const {
+    int parts[kMaxStatusParts] = {};
+    const std::optional<LRESULT> count = Exchange(status_, SB_GETPARTS, kMaxStatusParts, parts);
+    if (!count || *count <= 0) {
         return {};
     }
-    std::vector<int> parts(static_cast<std::size_t>(*count));
-    block.Read(0, parts.data(), parts.size() * sizeof(int));
-    return parts;
+    return std::vector<int>(parts, parts + std::min<LRESULT>(*count, kMaxStatusParts));
 }
 
-std::optional<RECT> StatusPartRect(HANDLE process, HWND statusBar, int part) {
-    RemoteBlock block(process, sizeof(RECT));
+std::optional<RECT> Program::StatusPartRect(int part) const {
     RECT rect{};
-    if (!block.Ok() ||
-        Send(statusBar, SB_GETRECT, static_cast<WPARAM>(part), static_cast<LPARAM>(block.Address()))
-                .value_or(0) == 0 ||
-        !block.Read(0, &rect, sizeof rect)) {
+    if (Exchange(status_, SB_GETRECT, static_cast<WPARAM>(part), rect).value_or(0) == 0) {
         return std::nullopt;
     }
     return rect;

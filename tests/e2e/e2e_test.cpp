@@ -12,143 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "driver.h"
+#include "program_test.h"
 #include "resource_ids.h"
 
 namespace e2e {
 namespace {
 
-// Columns of the list.
-constexpr int kSsid = 0;
-constexpr int kLastSignal = 1;
-constexpr int kDetections = 3;
-constexpr int kMacAddress = 11;
-constexpr int kCompany = 15;
-constexpr int kColumnCount = 17;
-
-constexpr int kStatusBarId = 257;
-constexpr int kListId = 259;
 constexpr COLORREF kBestRowBackground = RGB(232, 255, 232);
-
-constexpr DWORD kStartTimeout = 30000;
-constexpr DWORD kRowTimeout = 20000;
 
 const std::wstring kCountSuffix = L" 无线网络";
 
-// One adapter; four access points in cycle 1, a fifth from cycle 2 on, one of the first four
-// only in cycle 1. "CafeOpen" is the only open network and so the best one.
-const char kScenario[] =
-    "interface 1 {6B1D8F6E-0D0A-4C1B-9E51-2F3C4D5E6F70} description=\"Simulated adapter\"\n"
-    "ap 1 ssid=\"CafeOpen\" bssid=00:11:22:33:44:01 rssi=-60/-70 channel=6 auth=open "
-    "cipher=none\n"
-    "ap 1 ssid=\"HomeNet\" bssid=00:50:F2:00:00:02 rssi=-50 channel=1 auth=wpa2-psk cipher=ccmp\n"
-    "ap 1 ssid=\"Office\" bssid=00:50:F2:00:00:03 rssi=-75 channel=11 auth=wpa2 cipher=ccmp\n"
-    "ap 1 ssid=\"Vanishing\" bssid=00:50:F2:00:00:04 rssi=-80 channel=3 auth=wpa-psk cipher=tkip "
-    "cycles=1\n"
-    "ap 1 ssid=\"LateComer\" bssid=00:50:F2:00:00:05 rssi=-65 channel=36 auth=wpa2-psk "
-    "cipher=ccmp cycles=2-\n";
-
-std::wstring TestName() {
-    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name) {
-        if (c == '/') {
-            c = '_';
-        }
-    }
-    return Widen(name);
-}
-
-// The windows of one running program.
-struct Windows {
-    HWND main = nullptr;
-    HWND list = nullptr;
-    HWND status = nullptr;
-    HWND header = nullptr;
-};
-
-class ProgramTest : public testing::Test {
-  protected:
-    void SetUp() override {
-        folder_ = std::make_unique<TestFolder>(TestName());
-        ASSERT_TRUE(folder_->Ok()) << "cannot prepare " << Narrow(folder_->Path());
-    }
-
-    void TearDown() override {
-        if (HasFailure()) {
-            const std::wstring shot = folder_->File(L"failure.bmp");
-            SaveScreen(shot);
-            std::printf("screenshot of the failure: %s\n", Narrow(shot).c_str());
-        }
-        for (auto& run : runs_) {
-            run->End();
-        }
-    }
-
-    std::wstring WriteScenario(const std::string& text) {
-        folder_->WriteText(L"scenario.txt", text);
-        return folder_->File(L"scenario.txt");
-    }
-
-    // Starts another copy of the program in this test's folder.
-    ProgramRun& Start(const std::wstring& arguments = L"",
-                      const std::string& scenario = kScenario) {
-        runs_.push_back(std::make_unique<ProgramRun>());
-        ProgramRun& run = *runs_.back();
-        EXPECT_TRUE(run.Start(folder_->Program(), arguments, WriteScenario(scenario)));
-        return run;
-    }
-
-    // The program's main window and its children, once shown.
-    Windows Attach(ProgramRun& run) {
-        Windows w;
-        w.main = run.WaitForWindow(L"Zembrin", kStartTimeout);
-        if (w.main != nullptr) {
-            w.list = Child(w.main, kListId);
-            w.status = Child(w.main, kStatusBarId);
-            w.header = reinterpret_cast<HWND>(Send(w.list, LVM_GETHEADER, 0, 0).value_or(0));
-        }
-        return w;
-    }
-
-    bool WaitForRows(const Windows& w, int count) {
-        return WaitUntil([&] { return ItemCount(w.list) == count; }, kRowTimeout);
-    }
-
-    // The next scan cycle now (the list's refresh command), and its rows.
-    bool NextCycle(const Windows& w, int expectedRows) {
-        return Command(w.main, IDM_REFRESH) && WaitForRows(w, expectedRows);
-    }
-
-    // Closes the window as the user does and waits for the end of the process.
-    std::optional<DWORD> Close(ProgramRun& run, const Windows& w) {
-        PostMessageW(w.main, WM_CLOSE, 0, 0);
-        return run.WaitForExit(20000);
-    }
-
-    std::unique_ptr<TestFolder> folder_;
-    std::vector<std::unique_ptr<ProgramRun>> runs_;
-};
-
 std::wstring CountText(int rows) {
     return std::to_wstring(rows) + kCountSuffix;
-}
-
-// Picks a menu item with the keyboard: Alt and the menu's key, then further keys (arrows, an
-// item's key, Enter). The menus of another process cannot be read here, only used.
-bool UseMenu(HWND main, WORD menuKey, const std::vector<WORD>& keys) {
-    if (!PressChord(main, {VK_MENU, menuKey})) {
-        return false;
-    }
-    for (WORD key : keys) {
-        Sleep(400);
-        if (!PressChord(main, {key}, false)) {
-            return false;
-        }
-    }
-    // The menu posts its command once it has closed.
-    Sleep(500);
-    return true;
 }
 
 // The settings file's keys and values, in file order, as "key=value" lines.
@@ -181,44 +56,23 @@ std::vector<std::string> SettingLines(const TestFolder& folder, bool withBytes =
     return lines;
 }
 
-DWORD ListStyle(HWND list) {
-    return static_cast<DWORD>(Send(list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0).value_or(0));
-}
-
 // The point inside a sub-item's cell, near its right edge, in screen coordinates.
-std::optional<POINT> CellPoint(HANDLE process, HWND list, int item, int column) {
-    RemoteBlock block(process, sizeof(RECT));
-    RECT rect{};
-    rect.top = column;
-    rect.left = LVIR_BOUNDS;
-    if (!block.Write(0, &rect, sizeof rect) ||
-        Send(list, LVM_GETSUBITEMRECT, static_cast<WPARAM>(item),
-             static_cast<LPARAM>(block.Address()))
-                .value_or(0) == 0 ||
-        !block.Read(0, &rect, sizeof rect)) {
+std::optional<POINT> CellPoint(const Program& app, int item, int column) {
+    const std::optional<RECT> rect = app.SubItemRect(item, column);
+    if (!rect) {
         return std::nullopt;
     }
-    POINT point{rect.right - 4, (rect.top + rect.bottom) / 2};
-    ClientToScreen(list, &point);
+    POINT point{rect->right - 4, (rect->top + rect->bottom) / 2};
+    ClientToScreen(app.List(), &point);
     return point;
 }
 
-int FindItem(HANDLE process, HWND list, const std::wstring& ssid) {
-    const std::vector<std::wstring> ssids = Column(process, list, kSsid);
-    for (std::size_t i = 0; i < ssids.size(); ++i) {
-        if (ssids[i] == ssid) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
-}
-
 // A click on a column header through the system's input, as the user makes it.
-void ClickHeader(HANDLE process, HWND header, int column) {
-    const std::optional<RECT> rect = HeaderItemRect(process, header, column);
+void ClickHeader(const Program& app, int column) {
+    const std::optional<RECT> rect = app.HeaderItemRect(column);
     ASSERT_TRUE(rect.has_value());
     POINT point{(rect->left + rect->right) / 2, (rect->top + rect->bottom) / 2};
-    ClientToScreen(header, &point);
+    ClientToScreen(app.Header(), &point);
     // Two clicks in a row at one place would make a double click.
     Sleep(GetDoubleClickTime() + 100);
     ClickScreen(point);
@@ -228,46 +82,41 @@ void ClickHeader(HANDLE process, HWND header, int column) {
 
 TEST_F(ProgramTest, FirstStartShowsTheScenarioWithDefaults) {
     ASSERT_TRUE(CopyFileW(VendorListSource().c_str(), folder_->File(L"oui.txt").c_str(), FALSE));
-    ProgramRun& run = Start();
-    const Windows w = Attach(run);
-    ASSERT_NE(w.main, nullptr);
-    ASSERT_TRUE(WaitForRows(w, 4));
+    Program& app = Start();
+    ASSERT_TRUE(app.WaitForRows(4));
 
     // The defaults of a start without a settings file: info tips on, grid lines off.
-    EXPECT_EQ(ListStyle(w.list) & (LVS_EX_GRIDLINES | LVS_EX_INFOTIP | LVS_EX_FULLROWSELECT),
+    EXPECT_EQ(app.ListStyle() & (LVS_EX_GRIDLINES | LVS_EX_INFOTIP | LVS_EX_FULLROWSELECT),
               static_cast<DWORD>(LVS_EX_INFOTIP | LVS_EX_FULLROWSELECT));
 
     // Sorted after the update by the first column, ascending.
-    EXPECT_EQ(Column(run.Process(), w.list, kSsid),
+    EXPECT_EQ(app.Column(kSsid),
               (std::vector<std::wstring>{L"CafeOpen", L"HomeNet", L"Office", L"Vanishing"}));
-    EXPECT_EQ(ItemText(run.Process(), w.list, 0, kMacAddress), L"00-11-22-33-44-01");
-    EXPECT_EQ(ItemText(run.Process(), w.list, 0, kCompany), L"CIMSYS Inc");
-    EXPECT_EQ(ItemText(run.Process(), w.list, 1, kCompany), L"MICROSOFT CORP.");
+    EXPECT_EQ(app.Cell(0, kMacAddress), L"00-11-22-33-44-01");
+    EXPECT_EQ(app.Cell(0, kCompany), L"CIMSYS Inc");
+    EXPECT_EQ(app.Cell(1, kCompany), L"MICROSOFT CORP.");
 
-    EXPECT_TRUE(
-        WaitUntil([&] { return StatusText(run.Process(), w.status, 0) == CountText(4); }, 5000))
-        << Narrow(StatusText(run.Process(), w.status, 0));
-    EXPECT_EQ(StatusParts(run.Process(), w.status), (std::vector<int>{300, 1024}));
+    EXPECT_TRUE(WaitUntil([&] { return app.StatusText(0) == CountText(4); }, 5000))
+        << Narrow(app.StatusText(0));
+    EXPECT_EQ(app.StatusParts(), (std::vector<int>{300, 1024}));
 
     // The best open network's row in its colours, the others not.
-    UpdateWindow(w.list);
-    Sleep(300);
-    const int best = FindItem(run.Process(), w.list, L"CafeOpen");
-    const int other = FindItem(run.Process(), w.list, L"Office");
-    const std::optional<POINT> bestCell = CellPoint(run.Process(), w.list, best, kDetections);
-    const std::optional<POINT> otherCell = CellPoint(run.Process(), w.list, other, kDetections);
+    const int best = app.FindRow(kSsid, L"CafeOpen");
+    const int other = app.FindRow(kSsid, L"Office");
+    const std::optional<POINT> bestCell = CellPoint(app, best, kDetections);
+    const std::optional<POINT> otherCell = CellPoint(app, other, kDetections);
     ASSERT_TRUE(bestCell && otherCell);
-    EXPECT_EQ(ScreenPixel(*bestCell), kBestRowBackground);
+    EXPECT_TRUE(WaitUntil([&] { return ScreenPixel(*bestCell) == kBestRowBackground; }, 3000));
     EXPECT_NE(ScreenPixel(*otherCell), kBestRowBackground);
     SaveScreen(folder_->File(L"first-start.bmp"));
 
     // Options: the third item (after the update-rate popup and sorting) marks the best network;
     // turned off, the row is repainted plainly.
-    ASSERT_TRUE(UseMenu(w.main, 'O', {VK_DOWN, VK_DOWN, VK_RETURN}));
+    ASSERT_TRUE(app.UseMenu('O', {VK_DOWN, VK_DOWN, VK_RETURN}));
     EXPECT_TRUE(WaitUntil([&] { return ScreenPixel(*bestCell) != kBestRowBackground; }, 3000));
 
     // The exit writes every option in the file's order: the defaults, but for that one.
-    EXPECT_EQ(Close(run, w), std::optional<DWORD>(0));
+    EXPECT_EQ(app.Close(), std::optional<DWORD>(0));
     EXPECT_EQ(SettingLines(*folder_),
               (std::vector<std::string>{
                   "TrayIcon=0", "ShowGridLines=0", "SaveFilterIndex=0", "ShowInfoTip=1",
@@ -276,44 +125,34 @@ TEST_F(ProgramTest, FirstStartShowsTheScenarioWithDefaults) {
 }
 
 TEST_F(ProgramTest, RowsAreOnlyAddedAndTheirValuesFollowTheCycles) {
-    ProgramRun& run = Start();
-    const Windows w = Attach(run);
-    ASSERT_NE(w.main, nullptr);
-    ASSERT_TRUE(WaitForRows(w, 4));
-    const int cafe = FindItem(run.Process(), w.list, L"CafeOpen");
-    const std::wstring firstSignal = ItemText(run.Process(), w.list, cafe, kLastSignal);
-    EXPECT_EQ(ItemText(run.Process(), w.list, cafe, kDetections), L"1");
+    Program& app = Start();
+    ASSERT_TRUE(app.WaitForRows(4));
+    const int cafe = app.FindRow(kSsid, L"CafeOpen");
+    const std::wstring firstSignal = app.Cell(cafe, kLastSignal);
+    EXPECT_EQ(app.Cell(cafe, kDetections), L"1");
 
-    ASSERT_TRUE(NextCycle(w, 5));
-    EXPECT_EQ(Column(run.Process(), w.list, kSsid),
-              (std::vector<std::wstring>{L"CafeOpen", L"HomeNet", L"LateComer", L"Office",
-                                         L"Vanishing"}));
-    const int cafeNow = FindItem(run.Process(), w.list, L"CafeOpen");
-    EXPECT_EQ(ItemText(run.Process(), w.list, cafeNow, kDetections), L"2");
-    EXPECT_NE(ItemText(run.Process(), w.list, cafeNow, kLastSignal), firstSignal);
+    ASSERT_TRUE(app.NextCycle(5));
+    EXPECT_EQ(app.Column(kSsid), (std::vector<std::wstring>{L"CafeOpen", L"HomeNet", L"LateComer",
+                                                            L"Office", L"Vanishing"}));
+    const int cafeNow = app.FindRow(kSsid, L"CafeOpen");
+    EXPECT_EQ(app.Cell(cafeNow, kDetections), L"2");
+    EXPECT_NE(app.Cell(cafeNow, kLastSignal), firstSignal);
     // Silent since cycle 1: kept with its last values.
-    const int gone = FindItem(run.Process(), w.list, L"Vanishing");
-    EXPECT_EQ(ItemText(run.Process(), w.list, gone, kDetections), L"1");
-    EXPECT_TRUE(
-        WaitUntil([&] { return StatusText(run.Process(), w.status, 0) == CountText(5); }, 5000));
+    const int gone = app.FindRow(kSsid, L"Vanishing");
+    EXPECT_EQ(app.Cell(gone, kDetections), L"1");
+    EXPECT_TRUE(WaitUntil([&] { return app.StatusText(0) == CountText(5); }, 5000));
 
-    ASSERT_TRUE(NextCycle(w, 5));
+    ASSERT_TRUE(app.NextCycle(5));
     EXPECT_TRUE(WaitUntil(
-        [&] {
-            return ItemText(run.Process(), w.list, FindItem(run.Process(), w.list, L"CafeOpen"),
-                            kDetections) == L"3";
-        },
-        5000));
-    EXPECT_EQ(Close(run, w), std::optional<DWORD>(0));
+        [&] { return app.Cell(app.FindRow(kSsid, L"CafeOpen"), kDetections) == L"3"; }, 5000));
+    EXPECT_EQ(app.Close(), std::optional<DWORD>(0));
 }
 
 // --- sorting ---
 
 TEST_F(ProgramTest, HeaderClicksSortAndReverse) {
-    ProgramRun& run = Start();
-    const Windows w = Attach(run);
-    ASSERT_NE(w.main, nullptr);
-    ASSERT_TRUE(WaitForRows(w, 4));
+    Program& app = Start();
+    ASSERT_TRUE(app.WaitForRows(4));
 
     const std::vector<std::wstring> bySignalAscending{L"Vanishing", L"Office", L"CafeOpen",
                                                       L"HomeNet"};
@@ -325,49 +164,45 @@ TEST_F(ProgramTest, HeaderClicksSortAndReverse) {
     };
     const Step steps[] = {{bySignalAscending, 0}, {bySignalDescending, 1}, {bySignalAscending, 0}};
     for (const Step& step : steps) {
-        ClickHeader(run.Process(), w.header, kLastSignal);
-        EXPECT_TRUE(
-            WaitUntil([&] { return Column(run.Process(), w.list, kSsid) == step.order; }, 5000))
+        ClickHeader(app, kLastSignal);
+        EXPECT_TRUE(WaitUntil([&] { return app.Column(kSsid) == step.order; }, 5000))
             << "image " << step.image;
-        const auto format = HeaderFormat(run.Process(), w.header, kLastSignal);
+        const auto format = app.HeaderFormat(kLastSignal);
         ASSERT_TRUE(format.has_value());
         EXPECT_TRUE(format->first & HDF_IMAGE);
         EXPECT_EQ(format->second, step.image);
-        const auto ssidFormat = HeaderFormat(run.Process(), w.header, kSsid);
+        const auto ssidFormat = app.HeaderFormat(kSsid);
         EXPECT_FALSE(ssidFormat->first & HDF_IMAGE);
     }
 
     // The order stays through the next update.
-    ASSERT_TRUE(NextCycle(w, 5));
+    ASSERT_TRUE(app.NextCycle(5));
     EXPECT_TRUE(WaitUntil(
         [&] {
-            return Column(run.Process(), w.list, kSsid) ==
-                   std::vector<std::wstring>{L"Vanishing", L"Office", L"CafeOpen", L"LateComer",
-                                             L"HomeNet"};
+            return app.Column(kSsid) == std::vector<std::wstring>{L"Vanishing", L"Office",
+                                                                  L"CafeOpen", L"LateComer",
+                                                                  L"HomeNet"};
         },
         5000));
-    EXPECT_EQ(Close(run, w), std::optional<DWORD>(0));
+    EXPECT_EQ(app.Close(), std::optional<DWORD>(0));
 }
 
 // --- settings across runs ---
 
 TEST_F(ProgramTest, SettingsAreWrittenAtExitAndRestoredAtTheNextStart) {
     {
-        ProgramRun& run = Start();
-        const Windows w = Attach(run);
-        ASSERT_NE(w.main, nullptr);
-        ASSERT_TRUE(WaitForRows(w, 4));
-        SetWindowPos(w.main, nullptr, 60, 70, 700, 520, SWP_NOZORDER);
-        Send(w.list, LVM_SETCOLUMNWIDTH, kDetections, 150);
-        ClickHeader(run.Process(), w.header, kLastSignal);
-        ClickHeader(run.Process(), w.header, kLastSignal);
-        ASSERT_TRUE(WaitUntil(
-            [&] { return ItemText(run.Process(), w.list, 0, kSsid) == L"HomeNet"; }, 5000));
+        Program& app = Start();
+        ASSERT_TRUE(app.WaitForRows(4));
+        SetWindowPos(app.Main(), nullptr, 60, 70, 700, 520, SWP_NOZORDER);
+        Send(app.List(), LVM_SETCOLUMNWIDTH, kDetections, 150);
+        ClickHeader(app, kLastSignal);
+        ClickHeader(app, kLastSignal);
+        ASSERT_TRUE(WaitUntil([&] { return app.Cell(0, kSsid) == L"HomeNet"; }, 5000));
         // View, show grid lines (its key G); Options, update rate, low (the first item).
-        ASSERT_TRUE(UseMenu(w.main, 'V', {'G'}));
-        ASSERT_TRUE(WaitUntil([&] { return (ListStyle(w.list) & LVS_EX_GRIDLINES) != 0; }, 3000));
-        ASSERT_TRUE(UseMenu(w.main, 'O', {VK_RIGHT, VK_RETURN}));
-        ASSERT_EQ(Close(run, w), std::optional<DWORD>(0));
+        ASSERT_TRUE(app.UseMenu('V', {'G'}));
+        ASSERT_TRUE(WaitUntil([&] { return (app.ListStyle() & LVS_EX_GRIDLINES) != 0; }, 3000));
+        ASSERT_TRUE(app.UseMenu('O', {VK_RIGHT, VK_RETURN}));
+        ASSERT_EQ(app.Close(), std::optional<DWORD>(0));
     }
     const std::vector<std::string> saved = SettingLines(*folder_);
     ASSERT_EQ(saved.size(), 13u);
@@ -375,38 +210,34 @@ TEST_F(ProgramTest, SettingsAreWrittenAtExitAndRestoredAtTheNextStart) {
     EXPECT_EQ(saved[8], "UpdateRate=3");
     EXPECT_EQ(saved[12], "Sort=4097");
     {
-        ProgramRun& run = Start();
-        const Windows w = Attach(run);
-        ASSERT_NE(w.main, nullptr);
-        ASSERT_TRUE(WaitForRows(w, 4));
+        Program& app = Start();
+        ASSERT_TRUE(app.WaitForRows(4));
         RECT rect{};
-        GetWindowRect(w.main, &rect);
+        GetWindowRect(app.Main(), &rect);
         EXPECT_EQ(rect.left, 60);
         EXPECT_EQ(rect.top, 70);
         EXPECT_EQ(rect.right - rect.left, 700);
         EXPECT_EQ(rect.bottom - rect.top, 520);
-        EXPECT_EQ(ColumnWidth(w.list, kDetections), 150);
-        EXPECT_TRUE(ListStyle(w.list) & LVS_EX_GRIDLINES);
+        EXPECT_EQ(app.ColumnWidth(kDetections), 150);
+        EXPECT_TRUE(app.ListStyle() & LVS_EX_GRIDLINES);
         // The stored sort (last signal, descending) is used from the first update on.
-        EXPECT_TRUE(WaitUntil(
-            [&] { return ItemText(run.Process(), w.list, 0, kSsid) == L"HomeNet"; }, 5000));
-        const auto format = HeaderFormat(run.Process(), w.header, kLastSignal);
+        EXPECT_TRUE(WaitUntil([&] { return app.Cell(0, kSsid) == L"HomeNet"; }, 5000));
+        const auto format = app.HeaderFormat(kLastSignal);
         ASSERT_TRUE(format.has_value());
         EXPECT_EQ(format->second, 1);
 
-        ShowWindow(w.main, SW_MAXIMIZE);
-        ASSERT_TRUE(WaitUntil([&] { return IsZoomed(w.main) != FALSE; }, 5000));
-        ASSERT_EQ(Close(run, w), std::optional<DWORD>(0));
+        ShowWindow(app.Main(), SW_MAXIMIZE);
+        ASSERT_TRUE(WaitUntil([&] { return IsZoomed(app.Main()) != FALSE; }, 5000));
+        ASSERT_EQ(app.Close(), std::optional<DWORD>(0));
     }
     {
-        ProgramRun& run = Start();
-        const Windows w = Attach(run);
-        ASSERT_NE(w.main, nullptr);
-        EXPECT_TRUE(IsZoomed(w.main));
-        EXPECT_EQ(Close(run, w), std::optional<DWORD>(0));
+        Program& app = Start();
+        ASSERT_TRUE(app.WaitForWindow());
+        EXPECT_TRUE(IsZoomed(app.Main()));
+        EXPECT_EQ(app.Close(), std::optional<DWORD>(0));
     }
     // The placement of another process's window cannot be asked for here; the file tells it:
-    // maximized, with the normal rectangle of the first run.
+    // maximized, with the normal rectangle of the first app.
     const std::vector<std::string> last = SettingLines(*folder_, true);
     ASSERT_EQ(last.size(), 13u);
     const std::string winPos = last[10];
@@ -417,13 +248,11 @@ TEST_F(ProgramTest, SettingsAreWrittenAtExitAndRestoredAtTheNextStart) {
 TEST_F(ProgramTest, NoSaveLoadNeitherReadsNorWritesTheSettings) {
     const std::string stored = "[General]\r\nShowGridLines=1\r\nUpdateRate=3\r\nHandAdded=yes\r\n";
     ASSERT_TRUE(folder_->WriteText(L"Zembrin.cfg", stored));
-    ProgramRun& run = Start(L"/NoSaveLoad");
-    const Windows w = Attach(run);
-    ASSERT_NE(w.main, nullptr);
-    ASSERT_TRUE(WaitForRows(w, 4));
-    EXPECT_FALSE(ListStyle(w.list) & LVS_EX_GRIDLINES);
-    ASSERT_TRUE(Command(w.main, IDM_SHOW_GRID));
-    EXPECT_EQ(Close(run, w), std::optional<DWORD>(0));
+    Program& app = Start(L"/NoSaveLoad");
+    ASSERT_TRUE(app.WaitForRows(4));
+    EXPECT_FALSE(app.ListStyle() & LVS_EX_GRIDLINES);
+    ASSERT_TRUE(app.Command(IDM_SHOW_GRID));
+    EXPECT_EQ(app.Close(), std::optional<DWORD>(0));
     EXPECT_EQ(folder_->ReadBytes(L"Zembrin.cfg"), std::optional<std::string>(stored));
 }
 
@@ -440,16 +269,16 @@ class SwitchTest : public ProgramTest, public testing::WithParamInterface<Switch
 TEST_P(SwitchTest, EndsWithoutAWindowAndLeavesTheSettingsAlone) {
     const std::string stored = "[General]\r\nShowGridLines=1\r\n";
     ASSERT_TRUE(folder_->WriteText(L"Zembrin.cfg", stored));
-    ProgramRun& run = Start(GetParam().arguments);
+    Program& app = Start(GetParam().arguments);
     bool sawWindow = false;
     const std::optional<DWORD> code = [&]() -> std::optional<DWORD> {
         WaitUntil(
             [&] {
-                sawWindow = sawWindow || !run.Windows(L"Zembrin").empty();
-                return !run.Running();
+                sawWindow = sawWindow || !app.MainWindows().empty();
+                return !app.Running();
             },
-            kStartTimeout, 10);
-        return run.WaitForExit(1000);
+            Program::kStartTimeoutMs, 10);
+        return app.WaitForExit(1000);
     }();
     EXPECT_EQ(code, std::optional<DWORD>(0));
     EXPECT_FALSE(sawWindow);
@@ -479,94 +308,75 @@ INSTANTIATE_TEST_SUITE_P(
 // --- instances ---
 
 TEST_F(ProgramTest, ASecondStartShowsTheHiddenFirstAndEnds) {
-    ProgramRun& first = Start();
-    const Windows w = Attach(first);
-    ASSERT_NE(w.main, nullptr);
-    ShowWindow(w.main, SW_HIDE);
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(w.main); }, 10000));
+    Program& first = Start();
+    ASSERT_TRUE(first.WaitForWindow());
+    ShowWindow(first.Main(), SW_HIDE);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(first.Main()); }, 10000));
 
-    ProgramRun& second = Start();
-    EXPECT_EQ(second.WaitForExit(kStartTimeout), std::optional<DWORD>(0));
-    EXPECT_TRUE(second.Windows(L"Zembrin").empty());
-    EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(w.main) != FALSE; }, 10000));
-    EXPECT_FALSE(IsZoomed(w.main));
-    EXPECT_EQ(Close(first, w), std::optional<DWORD>(0));
+    Program& second = Start();
+    EXPECT_EQ(second.WaitForExit(Program::kStartTimeoutMs), std::optional<DWORD>(0));
+    EXPECT_TRUE(second.MainWindows().empty());
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(first.Main()) != FALSE; }, 10000));
+    EXPECT_FALSE(IsZoomed(first.Main()));
+    EXPECT_EQ(first.Close(), std::optional<DWORD>(0));
 }
 
 TEST_F(ProgramTest, TwoVisibleInstancesRunSideBySide) {
-    ProgramRun& first = Start();
-    const Windows a = Attach(first);
-    ASSERT_NE(a.main, nullptr);
-    ProgramRun& second = Start();
-    const Windows b = Attach(second);
-    ASSERT_NE(b.main, nullptr);
-    EXPECT_NE(a.main, b.main);
-    EXPECT_TRUE(WaitForRows(a, 4));
-    EXPECT_TRUE(WaitForRows(b, 4));
-    EXPECT_EQ(Close(second, b), std::optional<DWORD>(0));
+    Program& first = Start();
+    ASSERT_TRUE(first.WaitForWindow());
+    Program& second = Start();
+    ASSERT_TRUE(second.WaitForWindow());
+    EXPECT_NE(first.Main(), second.Main());
+    EXPECT_TRUE(first.WaitForRows(4));
+    EXPECT_TRUE(second.WaitForRows(4));
+    EXPECT_EQ(second.Close(), std::optional<DWORD>(0));
     EXPECT_TRUE(first.Running());
-    EXPECT_EQ(Close(first, a), std::optional<DWORD>(0));
+    EXPECT_EQ(first.Close(), std::optional<DWORD>(0));
 }
 
 // --- keyboard ---
 
 TEST_F(ProgramTest, AcceleratorsReachTheirCommands) {
-    ProgramRun& run = Start(L"/nosaveload");
-    const Windows w = Attach(run);
-    ASSERT_NE(w.main, nullptr);
-    ASSERT_TRUE(WaitForRows(w, 4));
+    Program& app = Start(L"/nosaveload");
+    ASSERT_TRUE(app.WaitForRows(4));
 
-    ASSERT_TRUE(PressChord(w.main, {VK_CONTROL, 'A'}));
-    EXPECT_TRUE(WaitUntil([&] { return SelectedCount(w.list) == 4; }, 5000));
-    EXPECT_TRUE(WaitUntil(
-        [&] { return StatusText(run.Process(), w.status, 0) == CountText(4) + L",选定 4 "; }, 5000))
-        << Narrow(StatusText(run.Process(), w.status, 0));
+    ASSERT_TRUE(PressChord(app.Main(), {VK_CONTROL, 'A'}));
+    EXPECT_TRUE(WaitUntil([&] { return app.SelectedCount() == 4; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return app.StatusText(0) == CountText(4) + L",选定 4 "; }, 5000))
+        << Narrow(app.StatusText(0));
 
-    ASSERT_TRUE(PressChord(w.main, {VK_CONTROL, 'D'}));
-    EXPECT_TRUE(WaitUntil([&] { return SelectedCount(w.list) == 0; }, 5000));
-    EXPECT_TRUE(
-        WaitUntil([&] { return StatusText(run.Process(), w.status, 0) == CountText(4); }, 5000));
+    ASSERT_TRUE(PressChord(app.Main(), {VK_CONTROL, 'D'}));
+    EXPECT_TRUE(WaitUntil([&] { return app.SelectedCount() == 0; }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return app.StatusText(0) == CountText(4); }, 5000));
 
-    const int before = ColumnWidth(w.list, kSsid);
-    ASSERT_TRUE(PressChord(w.main, {VK_CONTROL, VK_ADD}));
-    EXPECT_TRUE(WaitUntil([&] { return ColumnWidth(w.list, kSsid) != before; }, 5000));
+    const int before = app.ColumnWidth(kSsid);
+    ASSERT_TRUE(PressChord(app.Main(), {VK_CONTROL, VK_ADD}));
+    EXPECT_TRUE(WaitUntil([&] { return app.ColumnWidth(kSsid) != before; }, 5000));
 
-    EXPECT_EQ(Close(run, w), std::optional<DWORD>(0));
+    EXPECT_EQ(app.Close(), std::optional<DWORD>(0));
 }
 
 TEST_F(ProgramTest, TheListsContextMenuOpensAtTheCursorAndRunsItsCommands) {
-    ProgramRun& run = Start(L"/nosaveload");
-    const Windows w = Attach(run);
-    ASSERT_NE(w.main, nullptr);
-    ASSERT_TRUE(WaitForRows(w, 4));
-    const std::optional<RECT> item = ItemRect(run.Process(), w.list, 1);
+    Program& app = Start(L"/nosaveload");
+    ASSERT_TRUE(app.WaitForRows(4));
+    const std::optional<RECT> item = app.ItemRect(1);
     ASSERT_TRUE(item.has_value());
     POINT point{item->left + 40, (item->top + item->bottom) / 2};
-    ClientToScreen(w.list, &point);
+    ClientToScreen(app.List(), &point);
     ClickScreen(point, true);
-    HWND menu = nullptr;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            for (HWND window : run.Windows(L"#32768")) {
-                if (IsWindowVisible(window)) {
-                    menu = window;
-                    return true;
-                }
-            }
-            return false;
-        },
-        5000));
+    const HWND menu = app.WaitForMenu();
+    ASSERT_NE(menu, nullptr);
     RECT menuRect{};
     GetWindowRect(menu, &menuRect);
     EXPECT_LE(std::abs(menuRect.left - point.x), 2);
     EXPECT_LE(std::abs(menuRect.top - point.y), 2);
 
     // Its auto-size item (key A) sizes the columns to their texts.
-    const int before = ColumnWidth(w.list, kSsid);
-    ASSERT_TRUE(PressChord(w.main, {'A'}, false));
-    EXPECT_TRUE(WaitUntil([&] { return ColumnWidth(w.list, kSsid) != before; }, 5000));
+    const int before = app.ColumnWidth(kSsid);
+    ASSERT_TRUE(PressChord(app.Main(), {'A'}, false));
+    EXPECT_TRUE(WaitUntil([&] { return app.ColumnWidth(kSsid) != before; }, 5000));
     EXPECT_FALSE(IsWindowVisible(menu));
-    EXPECT_EQ(Close(run, w), std::optional<DWORD>(0));
+    EXPECT_EQ(app.Close(), std::optional<DWORD>(0));
 }
 
 // --- the location notice ---
@@ -595,30 +405,28 @@ class SchemeRecorder {
 };
 
 TEST_F(ProgramTest, RefusedScansShowTheLocationNoticeThatOpensTheSettings) {
-    const std::string scenario = std::string(kScenario) +
+    const std::string scenario = std::string(kFourNetworksScenario) +
                                  "fault WlanGetNetworkBssList code=access_denied cycles=1\n"
                                  "fault WlanGetAvailableNetworkList code=access_denied cycles=1\n";
     const std::wstring log = folder_->File(L"opened.txt");
     SchemeRecorder recorder(OpenLogger(), log);
-    ProgramRun& run = Start(L"/nosaveload", scenario);
-    const Windows w = Attach(run);
-    ASSERT_NE(w.main, nullptr);
+    Program& app = Start(L"/nosaveload", scenario);
+    ASSERT_TRUE(app.WaitForWindow());
 
     const std::wstring notice = L"  无线网络扫描被拒绝";
-    ASSERT_TRUE(WaitUntil(
-        [&] { return StatusText(run.Process(), w.status, 0).find(notice) != std::wstring::npos; },
-        kRowTimeout))
-        << Narrow(StatusText(run.Process(), w.status, 0));
-    const std::wstring text = StatusText(run.Process(), w.status, 0);
+    ASSERT_TRUE(WaitUntil([&] { return app.StatusText(0).find(notice) != std::wstring::npos; },
+                          Program::kRowTimeoutMs))
+        << Narrow(app.StatusText(0));
+    const std::wstring text = app.StatusText(0);
     EXPECT_EQ(text.rfind(CountText(0) + notice, 0), 0u) << Narrow(text);
-    const std::vector<int> parts = StatusParts(run.Process(), w.status);
+    const std::vector<int> parts = app.StatusParts();
     ASSERT_EQ(parts.size(), 2u);
     EXPECT_GT(parts[0], 300);
 
     // A click on the notice opens the location page of the settings.
-    const std::optional<RECT> pane = StatusPartRect(run.Process(), w.status, 0);
+    const std::optional<RECT> pane = app.StatusPartRect(0);
     ASSERT_TRUE(pane.has_value());
-    PostClick(w.status, POINT{pane->left + 20, (pane->top + pane->bottom) / 2});
+    PostClick(app.StatusBar(), POINT{pane->left + 20, (pane->top + pane->bottom) / 2});
     EXPECT_TRUE(WaitUntil(
         [&] {
             const auto opened = folder_->ReadBytes(L"opened.txt");
@@ -627,12 +435,11 @@ TEST_F(ProgramTest, RefusedScansShowTheLocationNoticeThatOpensTheSettings) {
         10000));
 
     // Once the scans go through, the notice goes and the panes are as before.
-    ASSERT_TRUE(NextCycle(w, 4));
-    EXPECT_TRUE(
-        WaitUntil([&] { return StatusText(run.Process(), w.status, 0) == CountText(4); }, 5000))
-        << Narrow(StatusText(run.Process(), w.status, 0));
-    EXPECT_EQ(StatusParts(run.Process(), w.status), (std::vector<int>{300, 1024}));
-    EXPECT_EQ(Close(run, w), std::optional<DWORD>(0));
+    ASSERT_TRUE(app.NextCycle(4));
+    EXPECT_TRUE(WaitUntil([&] { return app.StatusText(0) == CountText(4); }, 5000))
+        << Narrow(app.StatusText(0));
+    EXPECT_EQ(app.StatusParts(), (std::vector<int>{300, 1024}));
+    EXPECT_EQ(app.Close(), std::optional<DWORD>(0));
 }
 
 // --- the crash report ---
@@ -640,40 +447,17 @@ TEST_F(ProgramTest, RefusedScansShowTheLocationNoticeThatOpensTheSettings) {
 // Cycle 2 hands over a BSS list that claims far more entries than its memory holds: reading it
 // faults on the user-interface thread.
 const std::string kFaultingScenario =
-    std::string(kScenario) + "fault WlanGetNetworkBssList overclaim=100000 cycles=2\n";
+    std::string(kFourNetworksScenario) + "fault WlanGetNetworkBssList overclaim=100000 cycles=2\n";
 
-HWND WaitForCrashDialog(ProgramRun& run) {
-    HWND found = nullptr;
-    WaitUntil(
-        [&] {
-            for (HWND window : run.Windows(L"#32770")) {
-                wchar_t title[64] = {};
-                GetWindowTextW(window, title, 64);
-                if (std::wstring(title) == L"异常 !" && IsWindowVisible(window)) {
-                    found = window;
-                    return true;
-                }
-            }
-            return false;
-        },
-        kRowTimeout);
-    return found;
-}
-
-std::wstring WindowText(HWND window) {
-    wchar_t text[4096] = {};
-    SendMessageTimeoutW(window, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000,
-                        nullptr);
-    return text;
+HWND WaitForCrashDialog(const Program& app) {
+    return app.WaitForDialog(L"异常 !", Program::kRowTimeoutMs);
 }
 
 TEST_F(ProgramTest, AFaultShowsTheCrashReportAndContinueKeepsScanning) {
-    ProgramRun& run = Start(L"", kFaultingScenario);
-    const Windows w = Attach(run);
-    ASSERT_NE(w.main, nullptr);
-    ASSERT_TRUE(WaitForRows(w, 4));
-    PostMessageW(w.main, WM_COMMAND, IDM_REFRESH, 0);
-    HWND dialog = WaitForCrashDialog(run);
+    Program& app = Start(L"", kFaultingScenario);
+    ASSERT_TRUE(app.WaitForRows(4));
+    PostMessageW(app.Main(), WM_COMMAND, IDM_REFRESH, 0);
+    HWND dialog = WaitForCrashDialog(app);
     ASSERT_NE(dialog, nullptr);
 
     const std::wstring report = WindowText(Child(dialog, 1002));
@@ -690,14 +474,10 @@ TEST_F(ProgramTest, AFaultShowsTheCrashReportAndContinueKeepsScanning) {
     // Continue: the dialog goes, the program lives on and the next cycles are merged.
     PostMessageW(Child(dialog, IDOK), BM_CLICK, 0, 0);
     EXPECT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 5000));
-    ASSERT_TRUE(NextCycle(w, 5));
+    ASSERT_TRUE(app.NextCycle(5));
     EXPECT_TRUE(WaitUntil(
-        [&] {
-            return ItemText(run.Process(), w.list, FindItem(run.Process(), w.list, L"CafeOpen"),
-                            kDetections) == L"2";
-        },
-        5000));
-    EXPECT_EQ(Close(run, w), std::optional<DWORD>(0));
+        [&] { return app.Cell(app.FindRow(kSsid, L"CafeOpen"), kDetections) == L"2"; }, 5000));
+    EXPECT_EQ(app.Close(), std::optional<DWORD>(0));
     EXPECT_TRUE(folder_->Exists(L"Zembrin.cfg"));
 }
 
@@ -709,19 +489,17 @@ struct TerminateCase {
 class CrashTerminateTest : public ProgramTest, public testing::WithParamInterface<TerminateCase> {};
 
 TEST_P(CrashTerminateTest, EndsWithExitCodeOneAndWritesNoSettings) {
-    ProgramRun& run = Start(L"", kFaultingScenario);
-    const Windows w = Attach(run);
-    ASSERT_NE(w.main, nullptr);
-    ASSERT_TRUE(WaitForRows(w, 4));
-    PostMessageW(w.main, WM_COMMAND, IDM_REFRESH, 0);
-    HWND dialog = WaitForCrashDialog(run);
+    Program& app = Start(L"", kFaultingScenario);
+    ASSERT_TRUE(app.WaitForRows(4));
+    PostMessageW(app.Main(), WM_COMMAND, IDM_REFRESH, 0);
+    HWND dialog = WaitForCrashDialog(app);
     ASSERT_NE(dialog, nullptr);
     if (GetParam().escapeKey) {
         ASSERT_TRUE(PressChord(dialog, {VK_ESCAPE}));
     } else {
         PostMessageW(Child(dialog, IDCANCEL), BM_CLICK, 0, 0);
     }
-    EXPECT_EQ(run.WaitForExit(20000), std::optional<DWORD>(1));
+    EXPECT_EQ(app.WaitForExit(20000), std::optional<DWORD>(1));
     EXPECT_FALSE(folder_->Exists(L"Zembrin.cfg"));
 }
 

@@ -91,10 +91,10 @@ int wmain(int argc, wchar_t** argv) {
     std::vector<double> zembrin;
     std::vector<double> window;
     // One start of each first, not counted: the system's caches warm up.
-    TimeStart(folder.Program(), scenario, L"Zembrin");
+    TimeStart(folder.ProgramFile(), scenario, L"Zembrin");
     TimeStart(empty, L"", L"ZembrinEmptyWindow");
     for (int i = 0; i < runs; ++i) {
-        const double a = TimeStart(folder.Program(), scenario, L"Zembrin");
+        const double a = TimeStart(folder.ProgramFile(), scenario, L"Zembrin");
         const double b = TimeStart(empty, L"", L"ZembrinEmptyWindow");
         if (a < 0 || b < 0) {
             std::fprintf(stderr, "run %d: a window did not come up\n", i + 1);

@@ -156,7 +156,7 @@ TEST_F(SortLayoutTest, StoredSortTakesEffectAtTheFirstSort) {
         {u"4097", 0x1001, {u"c", u"b", u"a"}, MarkOn(1, 1)},  // column 1 descending
         {u"0", 0, {u"a", u"b", u"c"}, MarkOn(0, 0)},
         {u"17", 0, {u"a", u"b", u"c"}, MarkOn(0, 0)},    // no column 17: refused
-        {u"8193", 0, {u"a", u"b", u"c"}, MarkOn(0, 0)},  // unknown bits: refused
+        {u"8193", 1, {u"a", u"b", u"c"}, MarkOn(1, 0)},  // unknown bits ignored: column 1
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(

@@ -6,6 +6,7 @@
 
 #include "app/about_win.h"
 #include "app/command_table_win.h"
+#include "app/dialog_commands_win.h"
 #include "app/main_window_win.h"
 #include "app/scrambled_text.h"
 #include "resources/resource_ids.h"
@@ -102,14 +103,14 @@ void Refresh(MainWindow& window, UINT) {
 // Every command that has work. The enable pass and the check marks walk it in this order.
 constexpr CommandRow kCommands[] = {
     // id, enable, popup, toolbar, check, handler
-    {IDM_PROPERTIES, CommandEnable::OneSelected, 0, true, nullptr, nullptr},
+    {IDM_PROPERTIES, CommandEnable::OneSelected, 0, true, nullptr, ShowSelectedProperties},
     {IDM_SAVE_SELECTED, CommandEnable::Marked, 0, true, nullptr, nullptr},
     {IDM_COPY_SELECTED, CommandEnable::Marked, 1, true, nullptr, nullptr},
     {IDM_HTML_REPORT_SELECTED, CommandEnable::Marked, 2, false, nullptr, nullptr},
     {IDM_AUTO_SIZE_COLUMNS, CommandEnable::HasRows, 2, false, nullptr, AutoSizeColumns},
     {IDM_HTML_REPORT_ALL, CommandEnable::HasRows, 2, false, nullptr, nullptr},
-    {IDM_FIND, CommandEnable::HasRows, 1, true, nullptr, nullptr},
-    {IDM_CHOOSE_COLUMNS, CommandEnable::Always, -1, false, nullptr, nullptr},
+    {IDM_FIND, CommandEnable::HasRows, 1, true, nullptr, OpenFindDialog},
+    {IDM_CHOOSE_COLUMNS, CommandEnable::Always, -1, false, nullptr, ChooseColumns},
     {IDM_RESTART_SERVICE, CommandEnable::Always, -1, false, nullptr, nullptr},
     {IDM_SHOW_GRID, CommandEnable::Always, 2, false, &Settings::ShowGridLines, FlipListStyleOption},
     {IDM_SHOW_INFO_TIP, CommandEnable::Always, 2, false, &Settings::ShowInfoTip,

@@ -15,7 +15,7 @@ std::vector<PropertyField> RowPropertyFields(const ReportList& list,
     std::u16string buffer;
     for (std::size_t column = 0; column < defs.size(); ++column) {
         const std::u16string_view text = list.GetColumnText(row, static_cast<int>(column), buffer);
-        fields.push_back({PropertyLabel(defs[column].Title), std::u16string(text)});
+        fields.push_back({defs[column].Title, std::u16string(text)});
     }
     return fields;
 }

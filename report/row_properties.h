@@ -1,5 +1,5 @@
 // One row of the report list as the properties form shows it: every column in definition order,
-// hidden ones included, as "title:" and the row's text of that column.
+// hidden ones included, as its title and the row's text of that column.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +13,7 @@
 namespace zembrin {
 
 // The fields of the stored row `row` (below list.RowCount()), read once: one per column
-// definition, labelled with its (translated) title.
+// definition, with its (translated) title.
 std::vector<PropertyField> RowPropertyFields(const ReportList& list,
                                              std::span<const ColumnDef> defs,
                                              std::size_t row);

@@ -42,8 +42,8 @@ PropertiesForm LayOutPropertiesForm(const PropertiesFormInput& input) {
         y += rowHeight + input.RowGap;
     }
     form.ClientHeight = y + input.Ok.Height + kOkButtonSpace;
-    form.Ok = {input.Ok.Left, form.ClientHeight - input.Ok.Height - kOkBottomMargin,
-               input.Ok.Width + 1, input.Ok.Height + 1};
+    form.Ok = {input.Ok.Left, form.ClientHeight - input.Ok.Height - kOkBottomMargin, input.Ok.Width,
+               input.Ok.Height};
     return form;
 }
 

@@ -22,9 +22,9 @@ inline constexpr int kPropertyLinesPerValue = 1;
 inline constexpr int kOkBottomMargin = 5;
 inline constexpr int kOkButtonSpace = 21;  // added below the rows: the OK button's room
 
-// One field of the form.
+// One field of the form: its label shows PropertyLabel(Title).
 struct PropertyField {
-    std::u16string Label;  // "title:"
+    std::u16string Title;
     std::u16string Value;
 };
 
@@ -64,7 +64,7 @@ struct PropertiesForm {
 // boxes move right and narrow by M - the prototype's label width, keeping their right edges, but
 // never to less than half the prototype's value width (a longer label is cut instead). Rows step
 // down by LinesPerValue value heights + RowGap. The OK button keeps its left edge, its top is
-// ClientHeight - its height - kOkBottomMargin, and it grows by one pixel each way.
+// ClientHeight - its height - kOkBottomMargin, and it keeps its size.
 PropertiesForm LayOutPropertiesForm(const PropertiesFormInput& input);
 
 }  // namespace zembrin

@@ -38,7 +38,7 @@ TEST(PropertiesFormTest, RowsStackFromThePrototypesWithTheWidestTitleSettingTheL
         EXPECT_EQ(form.Values[static_cast<std::size_t>(i)], (FormRect{144, 11 + step, 332, 20}));
     }
     EXPECT_EQ(form.ClientHeight, 17 * 24 + 23 + 21);
-    EXPECT_EQ(form.Ok, (FormRect{401, form.ClientHeight - 23 - 5, 76, 24}));
+    EXPECT_EQ(form.Ok, (FormRect{401, form.ClientHeight - 23 - 5, 75, 23}));
 }
 
 TEST(PropertiesFormTest, LabelWidthFollowsTheTitlesBothWays) {
@@ -100,10 +100,10 @@ TEST(PropertiesFormTest, RowFieldsFollowTheColumnDefinitions) {
     }
     const std::vector<PropertyField> fields = RowPropertyFields(list, defs, 1);
     ASSERT_EQ(fields.size(), static_cast<std::size_t>(kReportColumnCount));
-    EXPECT_EQ(fields[0].Label, u"Ta:");
+    EXPECT_EQ(fields[0].Title, u"Ta");
     EXPECT_EQ(fields[0].Value, u"second");
     EXPECT_EQ(fields[1].Value, u"7");
-    EXPECT_EQ(fields[16].Label, u"Tq:");
+    EXPECT_EQ(fields[16].Title, u"Tq");
     EXPECT_EQ(fields[16].Value, u"second/16");
     EXPECT_TRUE(RowPropertyFields(list, defs, 2).empty());
 }

@@ -84,9 +84,14 @@ class TextList final : public ReportList {
         }
     }
     std::u16string GetProgressFormat() const override { return ProgressFormat; }
+    // The base list searches column 0 only; a network table searches them all.
+    bool IsColumnSearchable(int column) const override {
+        return SearchAllColumns || ReportList::IsColumnSearchable(column);
+    }
 
     std::set<std::size_t> Hidden;
     std::u16string ProgressFormat;
+    bool SearchAllColumns = false;
 };
 
 // A list control that only has items, in their own order, each carrying a row index (or an

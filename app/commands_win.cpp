@@ -9,6 +9,7 @@
 #include "app/dialog_commands_win.h"
 #include "app/main_window_win.h"
 #include "app/scrambled_text.h"
+#include "app/status_text.h"
 #include "resources/resource_ids.h"
 #include "support/window_util_win.h"
 
@@ -51,8 +52,8 @@ void FlipMarkBestNetwork(MainWindow& window, UINT command) {
         window.Table()->SetMarkBestNetwork(window.Options().MarkBestNetwork != 0);
     }
     // The rows repaint with or without the mark colour.
-    if (window.ListView() != nullptr) {
-        InvalidateRect(window.ListView(), nullptr, FALSE);
+    if (window.View() != nullptr) {
+        InvalidateRect(window.View()->Window(), nullptr, FALSE);
     }
 }
 
@@ -173,19 +174,19 @@ void MainWindow::UpdateCommandStates(HMENU popup) {
         const UINT flags = MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED);
         if (popup != nullptr) {
             EnableMenuItem(popup, row.id, flags);
-        } else if (MainMenu() != nullptr && row.popup >= 0) {
-            EnableMenuItem(GetSubMenu(MainMenu(), row.popup), row.id, flags);
+        } else if (mainMenu_ != nullptr && row.popup >= 0) {
+            EnableMenuItem(GetSubMenu(mainMenu_, row.popup), row.id, flags);
         }
-        if (row.toolbar && Toolbar() != nullptr) {
-            const LRESULT state = SendMessageW(Toolbar(), TB_GETSTATE, row.id, 0);
+        if (row.toolbar && toolbar_ != nullptr) {
+            const LRESULT state = SendMessageW(toolbar_, TB_GETSTATE, row.id, 0);
             if (state != -1) {
                 auto bits = static_cast<WORD>(state);
                 bits = enabled ? (bits | TBSTATE_ENABLED) : (bits & ~TBSTATE_ENABLED);
-                SendMessageW(Toolbar(), TB_SETSTATE, row.id, MAKELPARAM(bits, 0));
+                SendMessageW(toolbar_, TB_SETSTATE, row.id, MAKELPARAM(bits, 0));
             }
         }
     }
-    if (MainMenu() == nullptr) {
+    if (mainMenu_ == nullptr) {
         return;
     }
     const Settings& options = Options();
@@ -195,7 +196,7 @@ void MainWindow::UpdateCommandStates(HMENU popup) {
         }
     }
     // The rate items carry a radio mark; a rate outside 1-3 marks none of them.
-    HMENU rates = GetSubMenu(GetSubMenu(MainMenu(), kOptionsPopup), kUpdateRatePopup);
+    HMENU rates = GetSubMenu(GetSubMenu(mainMenu_, kOptionsPopup), kUpdateRatePopup);
     if (rates != nullptr) {
         const UINT current = IDM_UPDATE_RATE_BASE + static_cast<UINT>(options.UpdateRate);
         if (current >= IDM_UPDATE_RATE_HIGH && current <= IDM_UPDATE_RATE_LOW &&
@@ -228,18 +229,18 @@ void MainWindow::OnNotify(WPARAM, NMHDR* header) {
     if (header == nullptr) {
         return;
     }
-    if (StatusBar() != nullptr && header->hwndFrom == StatusBar()) {
+    if (statusBar_.Handle() != nullptr && header->hwndFrom == statusBar_.Handle()) {
         if (header->code == static_cast<UINT>(NM_CLICK)) {
             OnStatusBarClick(*reinterpret_cast<const NMMOUSE*>(header));
         }
         return;
     }
-    if (header->code == TTN_GETDISPINFOW && Toolbar() != nullptr &&
-        header->hwndFrom == reinterpret_cast<HWND>(SendMessageW(Toolbar(), TB_GETTOOLTIPS, 0, 0))) {
+    if (header->code == TTN_GETDISPINFOW && toolbar_ != nullptr &&
+        header->hwndFrom == reinterpret_cast<HWND>(SendMessageW(toolbar_, TB_GETTOOLTIPS, 0, 0))) {
         OnToolTipText(*reinterpret_cast<NMTTDISPINFOW*>(header));
         return;
     }
-    if (ListView() == nullptr || header->hwndFrom != ListView() || View() == nullptr) {
+    if (listWindow_ == nullptr || header->hwndFrom != listWindow_ || View() == nullptr) {
         return;  // after the exit sequence the list has no rows behind it
     }
     switch (header->code) {
@@ -264,7 +265,8 @@ void MainWindow::OnNotify(WPARAM, NMHDR* header) {
 void MainWindow::OnStatusBarClick(const NMMOUSE& mouse) {
     if (mouse.dwItemSpec == static_cast<DWORD_PTR>(kLinkPane)) {
         Open(Unscramble(ScrambledLinkAddress()));
-    } else if (mouse.dwItemSpec == static_cast<DWORD_PTR>(kCountPane) && LocationRefused()) {
+    } else if (mouse.dwItemSpec == static_cast<DWORD_PTR>(kCountPane) &&
+               statusBar_.ShowsLocationNotice()) {
         Open(std::u16string(kLocationSettingsAddress));
     }
 }
@@ -272,8 +274,8 @@ void MainWindow::OnStatusBarClick(const NMMOUSE& mouse) {
 void MainWindow::OnToolTipText(NMTTDISPINFOW& info) {
     info.hinst = nullptr;
     info.szText[0] = L'\0';
-    if (MainMenu() != nullptr) {
-        GetMenuStringW(MainMenu(), static_cast<UINT>(info.hdr.idFrom), info.szText,
+    if (mainMenu_ != nullptr) {
+        GetMenuStringW(mainMenu_, static_cast<UINT>(info.hdr.idFrom), info.szText,
                        kToolTipTextCount, MF_BYCOMMAND);
     }
     info.lpszText = info.szText;
@@ -295,7 +297,7 @@ void MainWindow::OnListItemChanged(const NMLISTVIEW& change) {
 }
 
 void MainWindow::ShowContextMenu() {
-    HMENU popup = ContextMenu() != nullptr ? GetSubMenu(ContextMenu(), 0) : nullptr;
+    HMENU popup = contextMenu_ ? GetSubMenu(contextMenu_.get(), 0) : nullptr;
     if (popup == nullptr) {
         return;
     }

@@ -5,12 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/scrambled_text.h"
 #include "app/settings_win.h"
 #include "resources/resource_ids.h"
 #include "scan/network_table_win.h"
 #include "support/command_line.h"
-#include "support/crash_report_win.h"
+#include "app/crash_dialog_win.h"
 #include "support/exception_guard_win.h"
 #include "support/system_win.h"
 #include "support/text_util.h"
@@ -37,12 +36,6 @@ const TBBUTTON kToolbarButtons[] = {
 constexpr DWORD kToolbarStyle =
     WS_CHILD | WS_VISIBLE | WS_TABSTOP | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS;
 
-// The status bar's link: pure blue, 5 pixels from the pane's left edge.
-constexpr COLORREF kLinkColor = RGB(0, 0, 255);
-constexpr int kLinkMargin = 5;
-// Room kept right of the count text when the location notice widens its pane.
-constexpr int kCountPaneSlack = 12;
-
 // The registered message of the find dialog.
 constexpr wchar_t kFindMessageName[] = L"commdlg_FindReplace";
 
@@ -57,22 +50,6 @@ bool HasArgument(const StringList* commandLine, std::u16string_view word) {
 }  // namespace
 
 // --- texts and paths ---
-
-std::u16string ComposeStatusText(std::u16string_view countFormat,
-                                 int rowCount,
-                                 std::u16string_view selectedFormat,
-                                 int markedCount,
-                                 std::u16string_view locationNotice) {
-    std::u16string text = FillNumber(countFormat, rowCount);
-    if (markedCount > 0) {
-        text += FillNumber(selectedFormat, markedCount);
-    }
-    if (text.size() > kMaxCountTextLength) {
-        text.resize(kMaxCountTextLength);
-    }
-    text += locationNotice;
-    return text;
-}
 
 std::u16string ChooseReportPath(const std::u16string& programFolder) {
     std::u16string folder = programFolder;
@@ -110,9 +87,6 @@ MainWindow::MainWindow(MainWindowConfig config)
         ScanOptions{settings_.UpdateRate, settings_.AutoRefresh, settings_.AutoRefreshRate,
                     settings_.SortOnEveryUpdate, settings_.BeepOnNewNetwork},
         config_.scan);
-    const LOGFONTW font = MakeBoldFont(u"Arial", 14, false);
-    statusFont_.reset(CreateFontIndirectW(&font));
-    statusLinkText_ = Unscramble(ScrambledStatusLinkText());
     SetClassName(config_.className.empty() ? AsText(kMainWindowClass)
                                            : std::u16string_view(config_.className));
     SetLargeIcon(LoadIconW(instance_, MAKEINTRESOURCEW(IDI_PROGRAM)));
@@ -132,12 +106,12 @@ void MainWindow::OnCreate() {
     // Start-up hands the menu bar in with the window; created any other way, it gets it now.
     mainMenu_ = GetMenu(window);
     if (mainMenu_ == nullptr) {
-        mainMenu_ = LoadTranslatedMenu(IDR_MAIN_MENU);
+        mainMenu_ = Language().LoadTranslatedMenu(IDR_MAIN_MENU);
         SetMenu(window, mainMenu_);
     }
 
     CreateChildren();
-    contextMenu_.reset(LoadTranslatedMenu(IDR_LIST_MENU));
+    contextMenu_.reset(Language().LoadTranslatedMenu(IDR_LIST_MENU));
     noSaveLoad_ = HasArgument(config_.commandLine, u"/nosaveload");
 
     LoadOrSaveSettings(SettingsDirection::Load);
@@ -150,8 +124,7 @@ void MainWindow::OnCreate() {
     ApplyListStyles();
     findMessage_ = RegisterWindowMessageW(kFindMessageName);
     UpdateCommandStates(nullptr);
-    SetStatusPanes(kCountPaneRight);
-    ApplyTrayOption();
+    UpdateStatusText();
     // A size message during creation came before the children could be laid out.
     Layout();
 }
@@ -191,9 +164,7 @@ void MainWindow::StartScanning() {
 
 void MainWindow::CreateChildren() {
     HWND window = Window();
-    statusBar_ = CreateStatusWindowW(WS_CHILD | WS_VISIBLE, L"", window, kStatusBarId);
-    int onePane = -1;
-    SendMessageW(statusBar_, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(&onePane));
+    statusBar_.Create(window);
 
     CreateToolbar();
 
@@ -210,7 +181,7 @@ void MainWindow::CreateChildren() {
             control->SuspendRedraw();
         }
         view_->InsertColumns();
-        view_->SetStatusBar(statusBar_);
+        view_->SetStatusBar(statusBar_.Handle());
         view_->CreateImageLists(instance_);
         if (control != nullptr) {
             control->ResumeRedraw();
@@ -229,17 +200,6 @@ void MainWindow::CreateToolbar() {
                         kToolbarImageSize, kToolbarImageSize, kToolbarImageSize, sizeof(TBBUTTON));
 }
 
-void MainWindow::SetStatusPanes(int countRight) {
-    if (statusBar_ == nullptr) {
-        return;
-    }
-    countPaneRight_ = countRight;
-    int rights[2] = {countRight, countRight + (kLinkPaneRight - kCountPaneRight)};
-    SendMessageW(statusBar_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(rights));
-    SendMessageW(statusBar_, SB_SETTEXTW, kLinkPane | SBT_OWNERDRAW, 0);
-    UpdateStatusText();
-}
-
 // --- layout and status ---
 
 void MainWindow::OnSize() {
@@ -250,7 +210,8 @@ void MainWindow::OnSize() {
 
 void MainWindow::Layout() {
     HWND window = Window();
-    if (window == nullptr || toolbar_ == nullptr || statusBar_ == nullptr ||
+    HWND statusBar = statusBar_.Handle();
+    if (window == nullptr || toolbar_ == nullptr || statusBar == nullptr ||
         listWindow_ == nullptr) {
         return;
     }
@@ -258,7 +219,7 @@ void MainWindow::Layout() {
     RECT statusRect{};
     RECT client{};
     GetWindowRect(toolbar_, &toolbarRect);
-    GetWindowRect(statusBar_, &statusRect);
+    GetWindowRect(statusBar, &statusRect);
     GetClientRect(window, &client);
     const int toolbarHeight = toolbarRect.bottom - toolbarRect.top + 1;
     const int statusHeight = statusRect.bottom - statusRect.top + 1;
@@ -269,7 +230,7 @@ void MainWindow::Layout() {
         batch = DeferWindowPos(batch, toolbar_, nullptr, 0, 0, width, toolbarHeight, SWP_NOZORDER);
     }
     if (batch != nullptr) {
-        batch = DeferWindowPos(batch, statusBar_, nullptr, 0, 0, width, statusHeight,
+        batch = DeferWindowPos(batch, statusBar, nullptr, 0, 0, width, statusHeight,
                                SWP_NOZORDER | SWP_NOMOVE);
     }
     if (batch != nullptr) {
@@ -282,59 +243,12 @@ void MainWindow::Layout() {
 }
 
 void MainWindow::UpdateStatusText() {
-    if (statusBar_ == nullptr || !IsWindow(Window())) {
+    if (!IsWindow(Window())) {
         return;
     }
     const int rows = view_ ? view_->ItemCount() : 0;
     const int marked = view_ ? view_->SelectedCount(false) : 0;
-    locationRefused_ = scan_ && scan_->LocationAccessDenied();
-    const std::u16string_view notice = locationRefused_
-                                           ? std::u16string_view(LoadText(IDS_LOCATION_REFUSED))
-                                           : std::u16string_view();
-    const std::u16string text = ComposeStatusText(LoadText(IDS_NETWORK_COUNT), rows,
-                                                  LoadText(IDS_SELECTED_COUNT), marked, notice);
-
-    // The notice is long: its pane grows to show it, and shrinks back once the scans work.
-    int countRight = kCountPaneRight;
-    if (locationRefused_) {
-        if (HDC dc = GetDC(statusBar_)) {
-            const auto font = reinterpret_cast<HFONT>(SendMessageW(statusBar_, WM_GETFONT, 0, 0));
-            const HGDIOBJ old = font != nullptr ? SelectObject(dc, font) : nullptr;
-            SIZE extent{};
-            if (GetTextExtentPoint32W(dc, WidePtr(text), static_cast<int>(text.size()), &extent)) {
-                countRight = std::max(countRight, static_cast<int>(extent.cx) + kCountPaneSlack);
-            }
-            if (old != nullptr) {
-                SelectObject(dc, old);
-            }
-            ReleaseDC(statusBar_, dc);
-        }
-    }
-    if (countRight != countPaneRight_) {
-        countPaneRight_ = countRight;
-        int rights[2] = {countRight, countRight + (kLinkPaneRight - kCountPaneRight)};
-        SendMessageW(statusBar_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(rights));
-        SendMessageW(statusBar_, SB_SETTEXTW, kLinkPane | SBT_OWNERDRAW, 0);
-    }
-    SendMessageW(statusBar_, SB_SETTEXTW, kCountPane, reinterpret_cast<LPARAM>(WidePtr(text)));
-}
-
-void MainWindow::DrawLinkPane(const DRAWITEMSTRUCT& draw) {
-    if (draw.itemID != static_cast<UINT>(kLinkPane)) {
-        return;
-    }
-    RECT area = draw.rcItem;
-    area.left += kLinkMargin;
-    const HGDIOBJ old = statusFont_ ? SelectObject(draw.hDC, statusFont_.get()) : nullptr;
-    const COLORREF oldColor = SetTextColor(draw.hDC, kLinkColor);
-    const int oldMode = SetBkMode(draw.hDC, TRANSPARENT);
-    DrawTextW(draw.hDC, WidePtr(statusLinkText_), static_cast<int>(statusLinkText_.size()), &area,
-              DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    SetBkMode(draw.hDC, oldMode);
-    SetTextColor(draw.hDC, oldColor);
-    if (old != nullptr) {
-        SelectObject(draw.hDC, old);
-    }
+    statusBar_.ShowCounts(rows, marked, scan_ && scan_->LocationAccessDenied());
 }
 
 void MainWindow::ApplyListStyles() {
@@ -344,10 +258,6 @@ void MainWindow::ApplyListStyles() {
     view_->SetExtendedStyle(LVS_EX_GRIDLINES, settings_.ShowGridLines != 0);
     view_->SetExtendedStyle(LVS_EX_INFOTIP, settings_.ShowInfoTip != 0);
 }
-
-void MainWindow::UpdateTrayTip() {}
-
-void MainWindow::ApplyTrayOption() {}
 
 void MainWindow::FocusList() {
     if (listWindow_ != nullptr) {
@@ -396,7 +306,6 @@ void MainWindow::RefreshViews() {
         view_->SyncListView();
     }
     UpdateStatusText();
-    UpdateTrayTip();
     UpdateCommandStates(nullptr);
 }
 
@@ -444,15 +353,17 @@ LRESULT MainWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_SETCURSOR:
-            if (statusBar_ != nullptr && reinterpret_cast<HWND>(wParam) == statusBar_) {
+            if (statusBar_.Handle() != nullptr &&
+                reinterpret_cast<HWND>(wParam) == statusBar_.Handle()) {
                 SetCursor(LoadCursorW(instance_, MAKEINTRESOURCEW(IDCUR_LINK)));
                 return TRUE;
             }
             break;
         case WM_DRAWITEM: {
             const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-            if (draw != nullptr && statusBar_ != nullptr && draw->hwndItem == statusBar_) {
-                DrawLinkPane(*draw);
+            if (draw != nullptr && statusBar_.Handle() != nullptr &&
+                draw->hwndItem == statusBar_.Handle()) {
+                statusBar_.DrawLinkPane(*draw);
             }
             break;
         }

@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "app/settings.h"
+#include "app/status_bar_win.h"
 #include "app/window_base_win.h"
 #include "report/find_win.h"
 #include "report/list_view_win.h"
@@ -36,19 +37,9 @@ inline constexpr wchar_t kMainWindowClass[] = L"Zembrin";
 // The timer that starts scanning once the window is up (the scan cycle's is SCAN_TIMER_ID, 10).
 constexpr UINT_PTR kStartTimerId = 11;
 
-// Child window identifiers (the list view's is kListViewControlId, 259).
-constexpr int kStatusBarId = 257;
+// Child window identifiers (the status bar's is kStatusBarId, 257; the list view's is
+// kListViewControlId, 259).
 constexpr int kToolbarId = 258;
-
-// Right edges of the two status-bar panes.
-constexpr int kCountPaneRight = 300;
-constexpr int kLinkPaneRight = 1024;
-// The count pane's text is cut to this many characters before the location notice is added.
-constexpr std::size_t kMaxCountTextLength = 255;
-
-// The status-bar pane that shows the count, and the owner-drawn link pane.
-constexpr int kCountPane = 0;
-constexpr int kLinkPane = 1;
 
 // What a click on the count pane opens while the system refuses the scans for want of location
 // access.
@@ -57,14 +48,6 @@ inline constexpr std::u16string_view kLocationSettingsAddress = u"ms-settings:pr
 // The report file's name and the longest path the program uses.
 inline constexpr std::u16string_view kReportFileName = u"report.html";
 constexpr std::size_t kMaxPathCount = 260;
-
-// Pane 0: string 4 with the row count, string 5 with the marked count appended when above 0,
-// the count part cut to kMaxCountTextLength characters; then the location notice when given.
-std::u16string ComposeStatusText(std::u16string_view countFormat,
-                                 int rowCount,
-                                 std::u16string_view selectedFormat,
-                                 int markedCount,
-                                 std::u16string_view locationNotice);
 
 // Where "report.html" goes: the program folder, or the temporary folder when the program folder
 // is read-only or missing (its attributes cannot be read). Empty when the path would not fit
@@ -105,32 +88,24 @@ class MainWindow final : public WindowBase, private ScanHost {
     void OnSize() override;
     void OnCreate() override;
 
-    // --- operations other parts of the program use ---
+    // --- what the commands and the other parts of the program use ---
     // Enable and check states of the commands: the enable rules on popup (the context menu)
     // or, without one, on the main menu; the toolbar buttons and the check marks always.
     void UpdateCommandStates(HMENU popup);
-    // Rewrites status pane 0.
-    void UpdateStatusText();
-    // The notification icon's tip and its option; nothing until the icon exists.
-    void UpdateTrayTip();
-    void ApplyTrayOption();
     // Grid lines and info tips from the options.
     void ApplyListStyles();
-    // Reads or writes the settings file (nothing with "/nosaveload").
-    bool LoadOrSaveSettings(SettingsDirection direction);
-    // Starts a scan cycle unless one runs.
-    void StartScan();
-    // Once, after creation: loads the rows' icon and the vendor list, opens the WLAN client and
-    // starts the first scan cycle.
-    void StartScanning();
-    // Sizes the toolbar, the status bar and the list to the client area.
-    void Layout();
-    // The list's context menu at the cursor.
-    void ShowContextMenu();
     // Gives the list the keyboard focus.
     void FocusList();
     // Opens a file, an address or a settings page with the window's shell opener.
     bool Open(const std::u16string& target);
+    Settings& Options() { return settings_; }
+    const Settings& Options() const { return settings_; }
+    // Where the HTML report is written; empty when no folder can take it.
+    const std::u16string& ReportPath() const { return reportPath_; }
+    // Null once the exit sequence has destroyed them.
+    NetworkTable* Table() const { return table_.get(); }
+    ReportListView* View() const { return view_.get(); }
+    ScanCycle* Scan() const { return scan_.get(); }
 
     // --- what start-up needs ---
     // Starts the vendor list, the WLAN client and the first scan cycle (StartScanning) shortly
@@ -147,34 +122,7 @@ class MainWindow final : public WindowBase, private ScanHost {
     // The find dialog's record and text, kept for the whole run.
     FindSession& Find() { return find_; }
 
-    // --- state, for the rest of the program and for tests ---
-    Settings& Options() { return settings_; }
-    const Settings& Options() const { return settings_; }
-    HWND StatusBar() const { return statusBar_; }
-    HWND Toolbar() const { return toolbar_; }
-    HWND ListView() const { return listWindow_; }
-    HMENU MainMenu() const { return mainMenu_; }
-    HMENU ContextMenu() const { return contextMenu_.get(); }
-    const std::u16string& ReportPath() const { return reportPath_; }
-    const std::u16string& StatusLinkText() const { return statusLinkText_; }
-    bool NoSaveLoad() const { return noSaveLoad_; }
-    bool ExitSequenceDone() const { return exitDone_; }
-    // Null once the exit sequence has destroyed them.
-    NetworkTable* Table() const { return table_.get(); }
-    ReportListView* View() const { return view_.get(); }
-    ScanCycle* Scan() const { return scan_.get(); }
-    // Whether the latest scan cycle was refused for want of location access.
-    bool LocationRefused() const { return locationRefused_; }
-
   private:
-    struct FontDeleter {
-        void operator()(HFONT font) const {
-            if (font != nullptr) {
-                DeleteObject(font);
-            }
-        }
-    };
-    using FontHandle = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
     struct MenuDeleter {
         void operator()(HMENU menu) const {
             if (menu != nullptr) {
@@ -189,10 +137,20 @@ class MainWindow final : public WindowBase, private ScanHost {
     void SortAgain() override;
     void Beep() override;
 
+    // Rewrites the status bar's count pane.
+    void UpdateStatusText();
+    // Reads or writes the settings file (nothing with "/nosaveload").
+    bool LoadOrSaveSettings(SettingsDirection direction);
+    // Starts a scan cycle unless one runs.
+    void StartScan();
+    // Once, after creation: loads the rows' icon and the vendor list, opens the WLAN client and
+    // starts the first scan cycle.
+    void StartScanning();
+    // Sizes the toolbar, the status bar and the list to the client area.
+    void Layout();
+
     void CreateChildren();
     void CreateToolbar();
-    void SetStatusPanes(int countRight);
-    void DrawLinkPane(const DRAWITEMSTRUCT& draw);
     void OnScanResult(WPARAM wParam, LPARAM lParam);
     void OnFindMessage(LPARAM lParam);
 
@@ -202,6 +160,8 @@ class MainWindow final : public WindowBase, private ScanHost {
     void OnStatusBarClick(const NMMOUSE& mouse);
     void OnToolTipText(NMTTDISPINFOW& info);
     void OnListItemChanged(const NMLISTVIEW& change);
+    // The list's context menu at the cursor.
+    void ShowContextMenu();
 
     MainWindowConfig config_;
     HINSTANCE instance_;
@@ -217,7 +177,7 @@ class MainWindow final : public WindowBase, private ScanHost {
     std::unique_ptr<ReportListView> view_;
     std::unique_ptr<ScanCycle> scan_;
 
-    HWND statusBar_ = nullptr;
+    StatusBar statusBar_;
     HWND toolbar_ = nullptr;
     HWND listWindow_ = nullptr;
     HMENU mainMenu_ = nullptr;  // belongs to the window once attached
@@ -226,14 +186,10 @@ class MainWindow final : public WindowBase, private ScanHost {
     FindSession find_;
     UINT findMessage_ = 0;
 
-    FontHandle statusFont_;
-    std::u16string statusLinkText_;
     std::u16string reportPath_;
     int savedShowState_ = 0;
-    int countPaneRight_ = kCountPaneRight;
     bool noSaveLoad_ = false;
     bool selectionUpdatePosted_ = false;
-    bool locationRefused_ = false;
     bool trayIconAdded_ = false;  // set once the notification icon is in the notification area
     bool scanningStarted_ = false;
     bool exitDone_ = false;

@@ -116,9 +116,10 @@ inline constexpr std::size_t kPlacementByteCount = 44;
 std::array<std::uint8_t, kPlacementByteCount> PlacementToBytes(const PlacementRecord& placement);
 PlacementRecord PlacementFromBytes(std::span<const std::uint8_t, kPlacementByteCount> bytes);
 
-// Whether a stored placement is put back: the normal rectangle is more than 20 pixels wide and
+// Whether a stored placement's normal rectangle is put back: it is more than 20 pixels wide and
 // high, its right edge beyond 5 and its top at -10 or below it, its top-left corner more than 20
-// pixels inside the screen, and the show state is not 0.
+// pixels inside the screen, and the show state is not 0. The show state itself is kept whatever
+// the rectangle, so that a window saved maximized opens maximized.
 bool IsPlacementUsable(const PlacementRecord& placement, int screenWidth, int screenHeight);
 
 // Exchanges "WinPos". Loading zeroes the placement and reads up to 44 bytes into it (a shorter

@@ -180,10 +180,12 @@ void LoadPlacement(SettingsStore& store, SettingsPass& pass) {
     ExchangePlacement(store, placement);
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    // The show state counts on its own: a window saved maximized comes back maximized even when
+    // its normal rectangle no longer fits the screen.
+    pass.showState = placement.ShowState;
     if (!IsPlacementUsable(placement, screenWidth, screenHeight)) {
         return;
     }
-    pass.showState = placement.ShowState;
     if (pass.window) {
         // The rectangle passed the checks, but its size may still be beyond an int.
         const auto extent = [](std::int32_t from, std::int32_t to) {

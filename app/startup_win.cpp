@@ -8,6 +8,7 @@
 #include "resources/resource_ids.h"
 #include "support/command_line.h"
 #include "support/language_win.h"
+#include "support/language_writer_win.h"
 #include "support/text_win.h"
 
 namespace zembrin {
@@ -75,7 +76,7 @@ bool RegisterMainWindowClass(HINSTANCE instance, const MainWindow& window) {
 bool CreateMainWindow(HINSTANCE instance, MainWindow& window) {
     // The menu bar goes in with the window: attached afterwards, it would make the system frame
     // the new window a second time.
-    HMENU menu = LoadTranslatedMenu(IDR_MAIN_MENU);
+    HMENU menu = Language().LoadTranslatedMenu(IDR_MAIN_MENU);
     HWND handle =
         CreateWindowExW(0, WidePtr(window.ClassName()), kMainWindowClass, WS_OVERLAPPEDWINDOW, 0, 0,
                         640, 480, nullptr, menu, instance, &window);
@@ -136,10 +137,10 @@ int RunProgram(HINSTANCE instance, const wchar_t* commandLine) {
     SplitCommandLine(words, commandLine != nullptr ? AsText(commandLine) : std::u16string_view());
     const Switches switches = ReadSwitches(words);
     if (switches.saveLanguageFile) {
-        SaveLanguageFile();
-        return kExitSuccess;
+        return SaveLanguageTemplate(Language().Module(), Language().Path()) ? kExitSuccess
+                                                                            : kExitFailure;
     }
-    LoadLanguageFile();
+    Language().Load();
     if (switches.deleteRegKey) {
         return kExitSuccess;
     }

@@ -15,8 +15,9 @@ class MainWindow;
 
 // Exit codes of the program.
 constexpr int kExitSuccess = 0;
-// The common controls could not be prepared, or the main window could not be made; a fault
-// that the user chose to end the program at also ends it with this code.
+// The common controls could not be prepared, the main window could not be made, or
+// "/savelangfile" could not write the language file; a fault that the user chose to end the
+// program at also ends it with this code.
 constexpr int kExitFailure = 1;
 
 // The command-line switches, whole words in any case.

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "support/crash_report_win.h"
+#include "app/crash_dialog_win.h"
 #include "support/exception_guard_win.h"
 #include "support/language_win.h"
 #include "support/window_util_win.h"
@@ -115,7 +115,7 @@ LRESULT WindowBase::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     lParam_ = lParam;
     switch (message) {
         case WM_CREATE:
-            ApplyRtlLayout(window_, 0);
+            Language().ApplyRtlLayout(window_, 0);
             OnCreate();
             created_ = true;
             break;
@@ -149,7 +149,7 @@ LRESULT WindowBase::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
 
 INT_PTR CALLBACK DialogProcThunk(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
-        auto translate = [dialog] { TranslateDialog(dialog); };
+        auto translate = [dialog] { Language().TranslateDialog(dialog); };
         RunHandler(translate, dialog);
         auto* object = reinterpret_cast<DialogBase*>(lParam);
         if (object != nullptr) {
@@ -173,7 +173,7 @@ INT_PTR CALLBACK DialogProcThunk(HWND dialog, UINT message, WPARAM wParam, LPARA
     }
     if (message == WM_INITDIALOG) {
         auto mirror = [dialog] {
-            ApplyRtlLayout(dialog, kRtlStyleDescendants | kRtlMirrorDescendants);
+            Language().ApplyRtlLayout(dialog, kRtlStyleDescendants | kRtlMirrorDescendants);
         };
         RunHandler(mirror, dialog);
     } else if (message == WM_NCDESTROY) {
@@ -255,9 +255,9 @@ void FormDialog::BeforeField(int) {}
 // --- helpers ---
 
 INT_PTR RunModal(WORD templateId, DialogBase* object, HWND owner) {
-    SetCurrentDialog(templateId);
-    return DialogBoxParamW(ResourceModule(), MAKEINTRESOURCEW(templateId), owner, DialogProcThunk,
-                           reinterpret_cast<LPARAM>(object));
+    Language().SetCurrentDialog(templateId);
+    return DialogBoxParamW(Language().Module(), MAKEINTRESOURCEW(templateId), owner,
+                           DialogProcThunk, reinterpret_cast<LPARAM>(object));
 }
 
 void EnableControl(HWND dialog, int controlId, bool enable) {

@@ -90,50 +90,11 @@ void ReportView::ForgetShownTexts() {
     for (ShownTexts& texts : shown_) {
         texts.Forget();
     }
-    RefreshAllTexts();
     expectedItems_ = -1;
-}
-
-void ReportView::SetSkipUnchangedRecords(bool on) {
-    skipUnchanged_ = on;
-    if (!on) {
-        std::vector<unsigned char>().swap(records_);
-        std::vector<unsigned char>().swap(recordKept_);
-    }
-}
-
-void ReportView::RefreshAllTexts() {
-    std::fill(recordKept_.begin(), recordKept_.end(), 0);
 }
 
 void ReportView::ForgetRow(std::size_t row) {
     shown_[row].Forget();
-    if (row < recordKept_.size()) {
-        recordKept_[row] = 0;
-    }
-}
-
-std::span<const unsigned char> ReportView::RecordBytes(std::size_t row) const {
-    // The whole record, whatever the row class: from the start of the most derived object.
-    const void* record = dynamic_cast<const void*>(&list_.RowByIndex(row));
-    return {static_cast<const unsigned char*>(record), recordSize_};
-}
-
-bool ReportView::RecordUnchanged(std::size_t row) const {
-    if (row >= recordKept_.size() || recordKept_[row] == 0) {
-        return false;
-    }
-    const std::span<const unsigned char> bytes = RecordBytes(row);
-    return std::equal(bytes.begin(), bytes.end(), records_.begin() + row * recordSize_);
-}
-
-void ReportView::KeepRecord(std::size_t row) {
-    if (row >= recordKept_.size()) {
-        return;
-    }
-    const std::span<const unsigned char> bytes = RecordBytes(row);
-    std::copy(bytes.begin(), bytes.end(), records_.begin() + row * recordSize_);
-    recordKept_[row] = 1;
 }
 
 void ReportView::Changing() {
@@ -157,22 +118,6 @@ void ReportView::SyncListView() {
     } catch (const std::bad_alloc&) {
         return;
     }
-    if (skipUnchanged_) {
-        try {
-            if (recordSize_ != list_.GetRowSize()) {
-                recordSize_ = list_.GetRowSize();
-                records_.clear();
-                recordKept_.clear();
-            }
-            records_.resize(rowCount * recordSize_);
-            recordKept_.resize(rowCount);
-        } catch (const std::bad_alloc&) {
-            // Without room for the copies every row's texts are fetched.
-            std::vector<unsigned char>().swap(records_);
-            std::vector<unsigned char>().swap(recordKept_);
-        }
-    }
-
     // The control paints once, after all changes.
     struct RedrawGuard {
         ReportView& view;
@@ -231,9 +176,6 @@ void ReportView::SyncListView() {
             for (int column = 1; column < kReportColumnCount; ++column) {
                 shown.Add({});
             }
-            if (index < recordKept_.size()) {
-                recordKept_[index] = 0;
-            }
             RefreshItem(*item, index);
         }
     } catch (const std::bad_alloc&) {
@@ -245,9 +187,6 @@ void ReportView::SyncListView() {
 
 void ReportView::RefreshItem(int item, std::size_t row) {
     ShownTexts& shown = shown_[row];
-    if (shown.Known() && RecordUnchanged(row)) {
-        return;
-    }
     const int count = ColumnCount();
     if (!shown.Known()) {
         scratch_.Begin();
@@ -262,7 +201,6 @@ void ReportView::RefreshItem(int item, std::size_t row) {
     }
     scratch_.Begin();
     bool changed = false;
-    bool refused = false;
     for (int column = 0; column < count; ++column) {
         const std::u16string_view text = list_.GetColumnText(row, column, buffers_[0]);
         const std::u16string_view old = shown.Text(column);
@@ -277,18 +215,10 @@ void ReportView::RefreshItem(int item, std::size_t row) {
         } else {
             // The item still shows the old text; the next sync tries again.
             scratch_.Add(old);
-            refused = true;
         }
     }
     if (changed) {
         swap(shown, scratch_);
-    }
-    if (refused) {
-        if (row < recordKept_.size()) {
-            recordKept_[row] = 0;
-        }
-    } else {
-        KeepRecord(row);
     }
 }
 

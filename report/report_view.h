@@ -101,16 +101,6 @@ class ReportView : private ItemComparer {
     // code that changed items behind the list's back.
     void ForgetShownTexts();
 
-    // When on, a row whose record is byte for byte what it was when its texts were last fetched
-    // keeps its item's texts without fetching them again. Only for rows that are plain values
-    // (their texts follow from their own bytes, no pointers to data that changes behind them).
-    // Off by default.
-    void SetSkipUnchangedRecords(bool on);
-    bool SkipUnchangedRecords() const { return skipUnchanged_; }
-    // Has the next sync fetch every row's texts again (and still set only those that differ):
-    // for when the texts' other inputs changed, such as the language, time zone or locale forms.
-    void RefreshAllTexts();
-
     // Sorts the items by a column, or by the saved key (kSortBySavedKey): the columns take the
     // key (ReportColumns::SelectSortKey, which moves the header's sort mark), then the control
     // sorts by it.
@@ -129,10 +119,6 @@ class ReportView : private ItemComparer {
     int CompareItems(std::uintptr_t a, std::uintptr_t b) noexcept override;
     void RefreshItem(int item, std::size_t row);
     void ForgetRow(std::size_t row);
-    // The bytes of a stored row (its whole record).
-    std::span<const unsigned char> RecordBytes(std::size_t row) const;
-    bool RecordUnchanged(std::size_t row) const;
-    void KeepRecord(std::size_t row);
     // Called before every change to the control.
     void Changing();
 
@@ -146,12 +132,6 @@ class ReportView : private ItemComparer {
     ShownTexts scratch_;
     int expectedItems_ = -1;
     bool redrawSuspended_ = false;
-    // Per row index, when skipping unchanged records: the record as its texts were last fetched,
-    // and whether that copy is valid.
-    bool skipUnchanged_ = false;
-    std::size_t recordSize_ = 0;
-    std::vector<unsigned char> records_;
-    std::vector<unsigned char> recordKept_;
 };
 
 }  // namespace zembrin

@@ -7,6 +7,7 @@
 
 #include "support/grow_array.h"
 #include "support/text_util.h"
+#include "support/utf8.h"
 
 namespace zembrin {
 
@@ -145,6 +146,11 @@ void NetworkTable::GetRowColors(const ReportRow& row, RowColors& colors) const {
 std::u16string NetworkTable::ConvertSsid(const SsidBytes& ssid) const {
     const std::size_t length = std::min<std::size_t>(ssid.Length, ssid.Bytes.size());
     const std::string_view bytes(reinterpret_cast<const char*>(ssid.Bytes.data()), length);
+    // Phones and current access points send UTF-8 names; older ones send the local code page.
+    // Bytes that are valid UTF-8 are almost never meant as anything else.
+    if (std::optional<std::u16string> text = DecodeStrictUtf8(bytes)) {
+        return std::move(*text);
+    }
     const CodePage* codePage = GetPlatform().codePage;
     return codePage ? codePage->AnsiToText(bytes) : std::u16string();
 }

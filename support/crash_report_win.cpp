@@ -6,11 +6,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "resources/resource_ids.h"
 #include "support/system_win.h"
 #include "support/text_util.h"
 #include "support/text_win.h"
-#include "support/window_util_win.h"
 
 namespace zembrin {
 namespace {
@@ -83,8 +81,13 @@ struct ToolHelpRoute {
     }
 };
 
-ProcessStatusRoute gProcessStatus;
-ToolHelpRoute gToolHelp;
+// Both routes, each loaded on first use and kept.
+struct ModuleRoutes {
+    ProcessStatusRoute processStatus;
+    ToolHelpRoute toolHelp;
+};
+
+ModuleRoutes routes;
 
 // At most this many module handles are examined.
 constexpr std::size_t kMaxModuleHandles = 4096;
@@ -98,9 +101,9 @@ std::optional<ModuleInfo> FindViaProcessStatus(std::uint32_t address) {
     std::optional<ModuleInfo> found;
     std::vector<HMODULE> handles(kMaxModuleHandles);
     DWORD needed = 0;
-    if (gProcessStatus.enumProcessModules(process, handles.data(),
-                                          static_cast<DWORD>(handles.size() * sizeof(HMODULE)),
-                                          &needed)) {
+    if (routes.processStatus.enumProcessModules(
+            process, handles.data(), static_cast<DWORD>(handles.size() * sizeof(HMODULE)),
+            &needed)) {
         const std::size_t count = std::min<std::size_t>(needed / sizeof(HMODULE), handles.size());
         for (std::size_t i = 0; i < count && !found; ++i) {
             ModuleInfo module;
@@ -109,11 +112,11 @@ std::optional<ModuleInfo> FindViaProcessStatus(std::uint32_t address) {
                 static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(handles[i]));
             wchar_t path[MAX_PATH]{};
             const DWORD length =
-                gProcessStatus.getModuleFileNameEx(process, handles[i], path, MAX_PATH);
+                routes.processStatus.getModuleFileNameEx(process, handles[i], path, MAX_PATH);
             module.path = ToText(path, std::min<DWORD>(length, MAX_PATH - 1));
             MODULEINFO information{};
-            if (gProcessStatus.getModuleInformation(process, handles[i], &information,
-                                                    sizeof(information))) {
+            if (routes.processStatus.getModuleInformation(process, handles[i], &information,
+                                                          sizeof(information))) {
                 module.base = static_cast<std::uint32_t>(
                     reinterpret_cast<std::uintptr_t>(information.lpBaseOfDll));
                 module.imageSize = information.SizeOfImage;
@@ -128,15 +131,15 @@ std::optional<ModuleInfo> FindViaProcessStatus(std::uint32_t address) {
 }
 
 std::optional<ModuleInfo> FindViaToolHelp(std::uint32_t address) {
-    HANDLE snapshot = gToolHelp.createSnapshot(TH32CS_SNAPMODULE, GetCurrentProcessId());
+    HANDLE snapshot = routes.toolHelp.createSnapshot(TH32CS_SNAPMODULE, GetCurrentProcessId());
     if (snapshot == INVALID_HANDLE_VALUE) {
         return std::nullopt;
     }
     std::optional<ModuleInfo> found;
     MODULEENTRY32W entry{};
     entry.dwSize = sizeof(entry);
-    for (BOOL more = gToolHelp.moduleFirst(snapshot, &entry); more && !found;
-         more = gToolHelp.moduleNext(snapshot, &entry)) {
+    for (BOOL more = routes.toolHelp.moduleFirst(snapshot, &entry); more && !found;
+         more = routes.toolHelp.moduleNext(snapshot, &entry)) {
         ModuleInfo module;
         module.processId = entry.th32ProcessID;
         module.handle = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(entry.hModule));
@@ -154,63 +157,18 @@ std::optional<ModuleInfo> FindViaToolHelp(std::uint32_t address) {
     return found;
 }
 
-// --- the dialog ---
-
-INT_PTR CALLBACK CrashDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-    switch (message) {
-        case WM_INITDIALOG: {
-            CenterWindow(dialog);
-            const auto* report = reinterpret_cast<const std::u16string*>(lParam);
-            SetDlgItemTextW(dialog, IDC_CRASH_REPORT, WidePtr(*report));
-            SetFocus(GetDlgItem(dialog, IDC_CRASH_REPORT));
-            return FALSE;  // the focus is set
-        }
-        case WM_COMMAND:
-            switch (LOWORD(wParam)) {
-                case IDC_CRASH_COPY: {
-                    HWND edit = GetDlgItem(dialog, IDC_CRASH_REPORT);
-                    SendMessageW(edit, EM_SETSEL, 0, 65535);
-                    SendMessageW(edit, WM_COPY, 0, 0);
-                    SendMessageW(edit, EM_SETSEL, static_cast<WPARAM>(-1), 0);
-                    return TRUE;
-                }
-                case IDOK:
-                    EndDialog(dialog, kCrashContinue);
-                    return TRUE;
-                case IDCANCEL:
-                    EndDialog(dialog, kCrashTerminate);
-                    return TRUE;
-                default:
-                    return FALSE;
-            }
-        default:
-            return FALSE;
-    }
-}
-
-// The state of the crash dialog. Only the user-interface thread shows it.
-FaultSnapshot gSaved;
-bool gShowing = false;
-INT_PTR gLastResult = 0;
-CrashDialogRunner gRunner = nullptr;
-void* gRunnerContext = nullptr;
-
-TerminationHook gTerminationHook = nullptr;
-void* gTerminationContext = nullptr;
-volatile LONG gTerminating = 0;
-
 }  // namespace
 
 bool MakeRouteAvailable(ModuleRoute route) {
-    return route == ModuleRoute::kProcessStatus ? gProcessStatus.MakeAvailable()
-                                                : gToolHelp.MakeAvailable();
+    return route == ModuleRoute::kProcessStatus ? routes.processStatus.MakeAvailable()
+                                                : routes.toolHelp.MakeAvailable();
 }
 
 std::optional<ModuleInfo> FindModuleVia(ModuleRoute route, std::uint32_t address) {
     if (route == ModuleRoute::kProcessStatus) {
-        return gProcessStatus.available ? FindViaProcessStatus(address) : std::nullopt;
+        return routes.processStatus.available ? FindViaProcessStatus(address) : std::nullopt;
     }
-    return gToolHelp.available ? FindViaToolHelp(address) : std::nullopt;
+    return routes.toolHelp.available ? FindViaToolHelp(address) : std::nullopt;
 }
 
 std::u16string FindModuleName(std::uint32_t address) {
@@ -254,73 +212,6 @@ std::u16string ComposeCrashReport(const FaultSnapshot& snapshot) {
         facts.codeBytes = snapshot.code;
     }
     return FormatCrashReport(facts);
-}
-
-INT_PTR RunCrashDialog(const std::u16string& report, HWND owner) {
-    return DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDD_CRASH), owner,
-                           CrashDialogProc, reinterpret_cast<LPARAM>(&report));
-}
-
-void SetCrashDialogRunner(CrashDialogRunner runner, void* context) {
-    gRunner = runner;
-    gRunnerContext = context;
-}
-
-INT_PTR ShowCrashDialog(const FaultSnapshot& snapshot, HWND owner) {
-    if (gShowing) {
-        return gLastResult;
-    }
-    gSaved = snapshot;
-    gShowing = true;
-    INT_PTR result = -1;
-    try {
-        const std::u16string report = ComposeCrashReport(gSaved);
-        result = gRunner ? gRunner(report, owner, gRunnerContext) : RunCrashDialog(report, owner);
-    } catch (...) {
-        result = -1;  // no memory for the report: as if the dialog could not be created
-    }
-    gShowing = false;
-    gLastResult = result;
-    return result;
-}
-
-bool IsCrashDialogShowing() {
-    return gShowing;
-}
-
-INT_PTR LastCrashResult() {
-    return gLastResult;
-}
-
-const FaultSnapshot& SavedCrashSnapshot() {
-    return gSaved;
-}
-
-void HandleGuardedFault(const FaultSnapshot& snapshot, HWND owner) {
-    ShowCrashDialog(snapshot, owner);
-    if (LastCrashResult() == kCrashTerminate) {
-        TerminateAfterFault();
-    }
-}
-
-void SetTerminationHook(TerminationHook hook, void* context) {
-    gTerminationHook = hook;
-    gTerminationContext = context;
-}
-
-bool TerminationRequested() {
-    return gTerminating != 0;
-}
-
-void TerminateAfterFault() {
-    InterlockedExchange(&gTerminating, 1);
-    if (gTerminationHook != nullptr) {
-        auto hook = [] { gTerminationHook(gTerminationContext); };
-        FaultSnapshot ignored;
-        RunGuardedCall(hook, ignored);
-    }
-    TerminateProcess(GetCurrentProcess(), 1);
-    ExitProcess(1);
 }
 
 }  // namespace zembrin

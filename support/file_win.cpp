@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace zembrin {
 
@@ -89,6 +90,50 @@ bool ReadBytes(HANDLE file, void* buffer, DWORD length, DWORD* bytesRead) {
 
 bool FileExists(const std::u16string& path) {
     return GetFileAttributesW(WidePtr(path)) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::optional<std::vector<unsigned char>> ReadWholeFile(const std::u16string& path,
+                                                        std::size_t maxLength) {
+    FileHandle file = OpenForRead(path);
+    if (!file) {
+        return std::nullopt;
+    }
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0 ||
+        static_cast<unsigned long long>(size.QuadPart) > maxLength ||
+        size.QuadPart > static_cast<LONGLONG>(MAXDWORD)) {
+        return std::nullopt;
+    }
+    std::vector<unsigned char> bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+    DWORD got = 0;
+    if (!ReadAll(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), got)) {
+        return std::nullopt;
+    }
+    // The file may have shrunk since its size was taken.
+    bytes.resize(got);
+    return bytes;
+}
+
+bool ReplaceWithUnicodeText(const std::u16string& path, std::u16string_view text) {
+    const std::u16string fresh = path + u".new";
+    bool written = false;
+    {
+        const FileHandle file = CreateForWrite(fresh);
+        if (!file) {
+            return false;
+        }
+        written = WriteByteOrderMark(file.Get()) && WriteText(file.Get(), text);
+    }
+    if (!written || !MoveFileExW(WidePtr(fresh), WidePtr(path), MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileW(WidePtr(fresh));
+        return false;
+    }
+    return true;
 }
 
 DWORD CopyFileToClipboard(const std::u16string& path) {

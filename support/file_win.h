@@ -3,9 +3,12 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace zembrin {
 
@@ -52,6 +55,15 @@ bool WriteByteOrderMark(HANDLE file);
 bool ReadBytes(HANDLE file, void* buffer, DWORD length, DWORD* bytesRead = nullptr);
 // True when the file's attributes can be read.
 bool FileExists(const std::u16string& path);
+
+// The bytes of a whole file; nothing when it cannot be opened or read, or holds more than
+// maxLength bytes.
+std::optional<std::vector<unsigned char>> ReadWholeFile(const std::u16string& path,
+                                                        std::size_t maxLength);
+// Puts a file holding the byte-order mark and text (UTF-16 little-endian) in the place of the
+// file at path. It is written beside it first (path + ".new") and then moved over it, so a
+// failed write leaves the file as it was.
+bool ReplaceWithUnicodeText(const std::u16string& path, std::u16string_view text);
 
 // Puts the UTF-16 little-endian text of a file (no byte-order mark) on the clipboard as Unicode
 // text. The caller has opened the clipboard; it is closed here on every path. Returns 0, or the

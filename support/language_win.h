@@ -1,6 +1,6 @@
 // The language layer: the optional language file beside the executable translates menus,
-// dialogs and the string table, and "/savelangfile" writes such a file from the built-in
-// resources as a template for translators.
+// dialogs and the string table. ("/savelangfile" writes such a file from the built-in resources
+// as a template for translators: support/language_writer_win.h.)
 //
 // The file is an INI file read and written with the system's private-profile functions.
 // Sections: "general" (rtl, charset, TranslatorName, TranslatorURL, Version), "menu_<id>" (keys:
@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+#include "resources/resource_ids.h"
+#include "support/language_format_win.h"
 #include "support/platform.h"
 
 namespace zembrin {
@@ -40,15 +42,16 @@ class LanguageFile {
     // Limits of the text cache and of the values read from the file.
     static constexpr std::size_t kPoolCount = 32768;  // characters of cached texts
     static constexpr std::size_t kEntryCount = 256;   // cached texts
-    static constexpr std::size_t kTextCount = 4096;   // characters of one text, terminator included
+    static constexpr std::size_t kTextCount =
+        kLanguageTextCount;  // of one text, terminator included
     static constexpr std::size_t kCharsetLength = 62;
     static constexpr std::size_t kTranslatorNameLength = 62;
     static constexpr std::size_t kTranslatorUrlLength = 254;
     // The crash report dialog is neither written nor translated.
-    static constexpr unsigned kUntranslatedDialog = 107;
+    static constexpr unsigned kUntranslatedDialog = IDD_CRASH;
 
     // module: where the built-in resources are (null: the running program); path: the language
-    // file to read and to write.
+    // file to read (and the one "/savelangfile" writes).
     LanguageFile(HMODULE module, std::u16string path);
     ~LanguageFile();
     LanguageFile(const LanguageFile&) = delete;
@@ -81,11 +84,7 @@ class LanguageFile {
     // window itself gets WS_EX_LAYOUTRTL. Does nothing while right-to-left layout is off.
     void ApplyRtlLayout(HWND window, unsigned flags) const;
 
-    // Writes every menu, dialog (except the crash report) and string of the module into the
-    // file, keeping every key that already has a value. A missing file is created as UTF-16
-    // so that any text survives. True when every write succeeded.
-    bool Save();
-
+    // The module whose resources hold the built-in texts and the dialogs are created from.
     HMODULE Module() const { return module_; }
     const std::u16string& Path() const { return path_; }
     bool IsActive() const { return !activePath_.empty(); }
@@ -108,26 +107,9 @@ class LanguageFile {
     std::unique_ptr<TextCache> cache_;
 };
 
-// The program's language file: the running program's resources and LanguageFilePath().
+// The program's language file: the running program's resources and LanguageFilePath(). The
+// program's code reaches the language layer through it.
 LanguageFile& Language();
-
-// The language layer as the rest of the program calls it, on Language().
-bool LoadLanguageFile();
-const char16_t* LoadText(unsigned id);
-inline const wchar_t* LoadWideText(unsigned id) {
-    return reinterpret_cast<const wchar_t*>(LoadText(id));
-}
-HMENU LoadTranslatedMenu(unsigned menuId);
-void TranslateDialog(HWND dialog);
-void SetCurrentDialog(unsigned dialogId);
-void ApplyRtlLayout(HWND window, unsigned flags);
-bool SaveLanguageFile();
-// The module whose resources the dialogs are created from.
-HMODULE ResourceModule();
-bool LanguageIsRtl();
-const std::u16string& LanguageCharset();
-const std::u16string& LanguageTranslatorName();
-const std::u16string& LanguageTranslatorUrl();
 
 // The core's string-table service, served by a language file (the program's by default).
 class LanguageTextSource final : public TextSource {

@@ -307,9 +307,9 @@ TEST_F(ViewTest, PaintingWaitsOnlyWhileItemsChange) {
     EXPECT_FALSE(control.suspended);
 }
 
-// Rows that are plain values can skip fetching texts while their records stay the same; the
-// texts' other inputs changing needs a refresh then.
-TEST(ViewSkipTest, UnchangedRecordsKeepTheirTextsUntilRefreshed) {
+// A text follows the texts' other inputs as well as its row: a row whose record did not change
+// still shows the locale's new decimal separator after the next sync.
+TEST(ViewTextInputsTest, UnchangedRowsFollowTheLocale) {
     testing::FakePlatform platform;
     NetworkTable table(platform.Get());
     FakeControl control;
@@ -325,30 +325,20 @@ TEST(ViewSkipTest, UnchangedRecordsKeepTheirTextsUntilRefreshed) {
     const auto frequencyText = [&](std::size_t row) {
         return control.ItemOfRow(row)->texts[kColumnFrequency];
     };
-    for (const bool skip : {false, true}) {
-        SCOPED_TRACE(skip);
-        view.SetSkipUnchangedRecords(skip);
-        platform.locale.DecimalSeparator = u".";
-        view.RefreshAllTexts();
-        view.SyncListView();
-        ASSERT_EQ(frequencyText(0), u"2.437");
+    platform.locale.DecimalSeparator = u".";
+    view.SyncListView();
+    ASSERT_EQ(frequencyText(0), u"2.437");
 
-        // Another decimal separator, and one row's record changes.
-        platform.locale.DecimalSeparator = u",";
-        table.EntryAt(1).Rssi = -50;
-        control.sets.clear();
-        view.SyncListView();
-        EXPECT_EQ(frequencyText(1), u"2,437");
-        EXPECT_EQ(control.ItemOfRow(1)->texts[kColumnRssi], u"-50");
-        EXPECT_EQ(frequencyText(0), skip ? u"2.437" : u"2,437");
-        EXPECT_EQ(control.sets.size(), skip ? 2u : 4u);
-
-        view.RefreshAllTexts();
-        view.SyncListView();
-        EXPECT_EQ(frequencyText(0), u"2,437");
-        EXPECT_EQ(frequencyText(2), u"2,437");
-        table.EntryAt(1).Rssi = 0;
+    // Another decimal separator, and one row's record changes.
+    platform.locale.DecimalSeparator = u",";
+    table.EntryAt(1).Rssi = -50;
+    control.sets.clear();
+    view.SyncListView();
+    EXPECT_EQ(control.ItemOfRow(1)->texts[kColumnRssi], u"-50");
+    for (std::size_t row = 0; row < 3; ++row) {
+        EXPECT_EQ(frequencyText(row), u"2,437") << "row " << row;
     }
+    EXPECT_EQ(control.sets.size(), 4u);
 }
 
 TEST_F(ViewTest, RefusedTextIsTriedAgain) {

@@ -356,6 +356,35 @@ TEST_F(MergeTest, AverageRoundsHalvesUp) {
     EXPECT_EQ(AverageOf(0xFFFFFFFFu, 0xFFFFFFFFu), 1);  // no overflow on large sums
 }
 
+// Network names sent as UTF-8 read as UTF-8; anything else passes the ANSI code page (here
+// Latin-1).
+TEST_F(MergeTest, SsidsReadAsUtf8OnlyWhenValid) {
+    struct Case {
+        std::string_view bytes;
+        std::u16string ssid;
+    };
+    const Case cases[] = {
+        {"Plain", u"Plain"},
+        {"\xE4\xB8\xAD\xE6\x96\x87", u"中文"},
+        {"Caf\xC3\xA9 \xF0\x9F\x93\xB6", u"Café \U0001F4F6"},
+        {"Caf\xE9", u"Caf\u00E9"},                          // Latin-1, not UTF-8
+        {"\xC0\xAF", u"\u00C0\u00AF"},                      // overlong '/'
+        {"\xED\xA0\x80", u"\u00ED\u00A0\u0080"},            // an encoded surrogate
+        {"\xF4\x90\x80\x80", u"\u00F4\u0090\u0080\u0080"},  // above U+10FFFF
+        {"ab\xE4\xB8", u"ab\u00E4\u00B8"},                  // cut short
+    };
+    std::vector<BssRecord> bss;
+    for (const Case& c : cases) {
+        const MacBytes mac = {2, 0, 0, 0, 1, static_cast<std::uint8_t>(bss.size())};
+        bss.push_back(MakeBss({.ssid = c.bytes, .mac = mac}));
+    }
+    Merge({}, bss);
+    ASSERT_EQ(table_.RowCount(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(Row(i).Ssid.View(), cases[i].ssid) << i;
+    }
+}
+
 TEST_F(MergeTest, ChannelNumbersFromFrequency) {
     struct Case {
         std::uint32_t frequency;

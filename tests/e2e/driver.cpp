@@ -435,9 +435,23 @@ bool Program::UseMenu(WORD menuKey, const std::vector<WORD>& keys) {
     if (!PressChord(main_, {VK_MENU, menuKey})) {
         return false;
     }
+    // Each key goes to the innermost open menu: after a key that opens a submenu, the next one
+    // waits until that submenu shows, or it would reach the menu above it.
+    std::size_t open = 1;
     for (WORD key : keys) {
-        if (WaitForMenu() == nullptr || !PressChord(main_, {key}, false)) {
+        const bool shown = WaitUntil(
+            [&] {
+                const std::vector<HWND> menus = run_.Windows(kMenuWindowClass);
+                return static_cast<std::size_t>(std::count_if(
+                           menus.begin(), menus.end(),
+                           [](HWND menu) { return IsWindowVisible(menu) != FALSE; })) >= open;
+            },
+            kChangeTimeoutMs);
+        if (!shown || !PressChord(main_, {key}, false)) {
             return false;
+        }
+        if (key == VK_RIGHT) {
+            ++open;
         }
     }
     // The menu posts its command before its windows go.

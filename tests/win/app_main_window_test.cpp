@@ -7,11 +7,13 @@
 #include <commctrl.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app_test_window.h"
 #include "resources/resource_ids.h"
 #include "scan/scan_worker_win.h"
+#include "support/language_win.h"
 #include "support/text_win.h"
 #include "window_test_support.h"
 
@@ -31,12 +33,11 @@ class MainWindowTest : public testing::Test {
     }
 
     UINT MenuState(int popup, UINT command) const {
-        return GetMenuState(GetSubMenu(app.window->MainMenu(), popup), command, MF_BYCOMMAND);
+        return GetMenuState(GetSubMenu(app.Menu(), popup), command, MF_BYCOMMAND);
     }
 
     bool ButtonEnabled(UINT command) const {
-        return (SendMessageW(app.window->Toolbar(), TB_GETSTATE, command, 0) & TBSTATE_ENABLED) !=
-               0;
+        return (SendMessageW(app.Toolbar(), TB_GETSTATE, command, 0) & TBSTATE_ENABLED) != 0;
     }
 
     void Select(int count) {
@@ -55,7 +56,7 @@ TEST_F(MainWindowTest, ScanningStartsOnlyAfterTheWindowHasBeenShownAndPainted) {
     ASSERT_TRUE(app.Create(app_test::kThreeNetworks));
     EXPECT_TRUE(IsWindowVisible(app.Handle()));
     RECT update{};
-    EXPECT_FALSE(GetUpdateRect(app.window->ListView(), &update, FALSE));
+    EXPECT_FALSE(GetUpdateRect(app.List(), &update, FALSE));
     EXPECT_TRUE(simradio::Control::Calls("WlanOpenHandle").empty());
     MSG message{};
     EXPECT_FALSE(PeekMessageW(&message, app.Handle(), WM_TIMER, WM_TIMER, PM_NOREMOVE));
@@ -66,31 +67,39 @@ TEST_F(MainWindowTest, ScanningStartsOnlyAfterTheWindowHasBeenShownAndPainted) {
 TEST_F(MainWindowTest, BuildsItsChildrenAndLaysThemOut) {
     ASSERT_TRUE(app.Create(app_test::kThreeNetworks));
     const MainWindow& w = *app.window;
-    EXPECT_EQ(GetDlgCtrlID(w.StatusBar()), 257);
-    EXPECT_EQ(GetDlgCtrlID(w.Toolbar()), 258);
-    EXPECT_EQ(GetDlgCtrlID(w.ListView()), 259);
-    EXPECT_EQ(GetMenu(w.Window()), w.MainMenu());
+    // The status bar is child 257, the toolbar 258, the list 259.
+    const std::pair<HWND, const wchar_t*> children[] = {
+        {app.Status(), STATUSCLASSNAMEW},
+        {app.Toolbar(), TOOLBARCLASSNAMEW},
+        {app.List(), WC_LISTVIEWW},
+    };
+    for (const auto& [child, className] : children) {
+        wchar_t name[64] = {};
+        GetClassNameW(child, name, 64);
+        EXPECT_STREQ(name, className);
+    }
+    EXPECT_NE(app.Menu(), nullptr);
 
     // A separator, then save, copy, properties, find and exit.
     const int expected[] = {0,        IDM_SAVE_SELECTED, IDM_COPY_SELECTED, IDM_PROPERTIES,
                             IDM_FIND, IDM_EXIT};
-    ASSERT_EQ(SendMessageW(w.Toolbar(), TB_BUTTONCOUNT, 0, 0), 6);
+    ASSERT_EQ(SendMessageW(app.Toolbar(), TB_BUTTONCOUNT, 0, 0), 6);
     for (int i = 0; i < 6; ++i) {
         TBBUTTON button{};
-        SendMessageW(w.Toolbar(), TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&button));
+        SendMessageW(app.Toolbar(), TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&button));
         EXPECT_EQ(button.idCommand, expected[i]) << i;
         EXPECT_EQ((button.fsStyle & BTNS_SEP) != 0, i == 0) << i;
     }
 
     int parts[4] = {};
-    ASSERT_EQ(SendMessageW(w.StatusBar(), SB_GETPARTS, 4, reinterpret_cast<LPARAM>(parts)), 2);
+    ASSERT_EQ(SendMessageW(app.Status(), SB_GETPARTS, 4, reinterpret_cast<LPARAM>(parts)), 2);
     EXPECT_EQ(parts[0], 300);
     EXPECT_EQ(parts[1], 1024);
-    EXPECT_TRUE(HIWORD(SendMessageW(w.StatusBar(), SB_GETTEXTLENGTHW, 1, 0)) & SBT_OWNERDRAW);
+    EXPECT_TRUE(HIWORD(SendMessageW(app.Status(), SB_GETTEXTLENGTHW, 1, 0)) & SBT_OWNERDRAW);
 
-    const auto header = reinterpret_cast<HWND>(SendMessageW(w.ListView(), LVM_GETHEADER, 0, 0));
+    const auto header = reinterpret_cast<HWND>(SendMessageW(app.List(), LVM_GETHEADER, 0, 0));
     EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 17);
-    EXPECT_EQ(static_cast<DWORD>(SendMessageW(w.ListView(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0)),
+    EXPECT_EQ(static_cast<DWORD>(SendMessageW(app.List(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0)),
               static_cast<DWORD>(LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP | LVS_EX_INFOTIP));
 
     // The list fills the client area between the toolbar and the status bar.
@@ -100,9 +109,9 @@ TEST_F(MainWindowTest, BuildsItsChildrenAndLaysThemOut) {
     RECT status{};
     RECT list{};
     GetClientRect(w.Window(), &client);
-    GetWindowRect(w.Toolbar(), &toolbar);
-    GetWindowRect(w.StatusBar(), &status);
-    GetWindowRect(w.ListView(), &list);
+    GetWindowRect(app.Toolbar(), &toolbar);
+    GetWindowRect(app.Status(), &status);
+    GetWindowRect(app.List(), &list);
     MapWindowPoints(nullptr, w.Window(), reinterpret_cast<POINT*>(&list), 2);
     const LONG toolbarHeight = toolbar.bottom - toolbar.top + 1;
     const LONG statusHeight = status.bottom - status.top + 1;
@@ -156,7 +165,10 @@ TEST_P(CommandStateTest, FollowTheRowsAndTheSelection) {
         {IDM_HTML_REPORT_ALL, 2, false, c.rows},
         {IDM_FIND, 1, true, c.rows},
     };
-    HMENU popup = GetSubMenu(app.window->ContextMenu(), 0);
+    // The list's context menu, as the window loads it.
+    const HMENU contextMenu = LoadTranslatedMenu(IDR_LIST_MENU);
+    ASSERT_NE(contextMenu, nullptr);
+    HMENU popup = GetSubMenu(contextMenu, 0);
     app.window->UpdateCommandStates(popup);
     for (const Expect& e : expects) {
         EXPECT_EQ((MenuState(e.popup, e.command) & MF_GRAYED) == 0, e.enabled) << e.command;
@@ -168,6 +180,7 @@ TEST_P(CommandStateTest, FollowTheRowsAndTheSelection) {
                 << "context menu " << e.command;
         }
     }
+    DestroyMenu(contextMenu);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -232,7 +245,7 @@ TEST_F(MainWindowTest, OptionCommandsFlipTheirOptionAndCheckMark) {
                 << c.command;
             if (c.listStyle != 0) {
                 const auto style = static_cast<DWORD>(
-                    SendMessageW(app.window->ListView(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
+                    SendMessageW(app.List(), LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0));
                 EXPECT_EQ((style & c.listStyle) != 0, expected != 0) << c.command;
             }
         }
@@ -242,7 +255,7 @@ TEST_F(MainWindowTest, OptionCommandsFlipTheirOptionAndCheckMark) {
 
 TEST_F(MainWindowTest, UpdateRateItemsSetTheRateAndItsMark) {
     ASSERT_TRUE(app.Create(app_test::kThreeNetworks, u"/nosaveload"));
-    HMENU rates = GetSubMenu(GetSubMenu(app.window->MainMenu(), 3), 0);
+    HMENU rates = GetSubMenu(GetSubMenu(app.Menu(), 3), 0);
     for (const UINT command : {IDM_UPDATE_RATE_LOW, IDM_UPDATE_RATE_MEDIUM, IDM_UPDATE_RATE_HIGH}) {
         app.Command(static_cast<WORD>(command));
         EXPECT_EQ(app.window->Options().UpdateRate, static_cast<std::int32_t>(command - 41100));
@@ -279,23 +292,23 @@ TEST_P(StatusClickTest, OpensTheLinkOrTheLocationSettings) {
     ASSERT_TRUE(app.Create(scenario, u"/nosaveload"));
     ASSERT_TRUE(PumpUntil([&] { return app.window->Scan()->ScanResultCount() >= 1; }));
     PumpUntil([] { return false; }, 100);
-    const std::u16string notice = LoadText(IDS_LOCATION_REFUSED);
+    const std::u16string notice = Language().LoadText(IDS_LOCATION_REFUSED);
     const std::u16string text = app.StatusText(0);
     if (c.refused) {
         // The available-network list still came, so the rows are there.
         EXPECT_EQ(text, u"3 无线网络" + notice);
         int parts[2] = {};
-        SendMessageW(app.window->StatusBar(), SB_GETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+        SendMessageW(app.Status(), SB_GETPARTS, 2, reinterpret_cast<LPARAM>(parts));
         EXPECT_GT(parts[0], 300);
         EXPECT_EQ(parts[1] - parts[0], 724);
     } else {
         EXPECT_EQ(text.find(notice), std::u16string::npos);
     }
     RECT pane{};
-    SendMessageW(app.window->StatusBar(), SB_GETRECT, c.pane, reinterpret_cast<LPARAM>(&pane));
+    SendMessageW(app.Status(), SB_GETRECT, c.pane, reinterpret_cast<LPARAM>(&pane));
     const LPARAM at = MAKELPARAM(pane.left + 10, (pane.top + pane.bottom) / 2);
-    PostMessageW(app.window->StatusBar(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(app.window->StatusBar(), WM_LBUTTONUP, 0, at);
+    PostMessageW(app.Status(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(app.Status(), WM_LBUTTONUP, 0, at);
     PumpUntil([] { return false; }, 200);
     EXPECT_EQ(Opened(), c.opened);
 }
@@ -311,8 +324,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MainWindowTest, ToolbarTipsShowTheMenuTextOfTheirCommand) {
     ASSERT_TRUE(app.Create(app_test::kNoAdapter, u"/nosaveload"));
-    const auto tips =
-        reinterpret_cast<HWND>(SendMessageW(app.window->Toolbar(), TB_GETTOOLTIPS, 0, 0));
+    const auto tips = reinterpret_cast<HWND>(SendMessageW(app.Toolbar(), TB_GETTOOLTIPS, 0, 0));
     ASSERT_NE(tips, nullptr);
     const std::pair<UINT, std::u16string> cases[] = {
         {IDM_SAVE_SELECTED, u"保存选定项目(&S)\tCtrl+S"},
@@ -349,9 +361,10 @@ TEST_F(MainWindowTest, TheExitSequenceRunsOnceAndLateResultsFindNoTable) {
 
     // The end of the session: the sequence runs while the window stays.
     EXPECT_TRUE(SendMessageW(w.Window(), WM_QUERYENDSESSION, 0, 0));
-    EXPECT_TRUE(w.ExitSequenceDone());
     EXPECT_TRUE(IsWindow(w.Window()));
     EXPECT_EQ(w.Table(), nullptr);
+    EXPECT_EQ(w.View(), nullptr);
+    EXPECT_EQ(w.Scan(), nullptr);
     EXPECT_EQ(GetFileAttributesW(WidePtr(report)), INVALID_FILE_ATTRIBUTES);
     EXPECT_NE(GetFileAttributesW(WidePtr(app.settingsPath)), INVALID_FILE_ATTRIBUTES);
     MSG quit;
@@ -362,7 +375,7 @@ TEST_F(MainWindowTest, TheExitSequenceRunsOnceAndLateResultsFindNoTable) {
     test::ScopedCrashRunner crashes;
     ScanSnapshot snapshot;
     SendMessageW(w.Window(), UM_SCAN_RESULT, reinterpret_cast<WPARAM>(&snapshot), 1);
-    RedrawWindow(w.ListView(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    RedrawWindow(app.List(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     SendMessageW(w.Window(), WM_TIMER, SCAN_TIMER_ID, 0);
     makeReport();
     DeleteFileW(WidePtr(app.settingsPath));
@@ -379,7 +392,7 @@ TEST_F(MainWindowTest, SettingsComeBackInTheNextWindow) {
     app.Command(IDM_SHOW_GRID);
     app.Command(IDM_BEEP_ON_NEW_NETWORK);
     app.Command(IDM_UPDATE_RATE_MEDIUM);
-    SendMessageW(app.window->ListView(), LVM_SETCOLUMNWIDTH, 4, 123);
+    SendMessageW(app.List(), LVM_SETCOLUMNWIDTH, 4, 123);
     app.window->View()->Sort(12, false);
     app.window->View()->Sort(12, false);
     const Settings saved = app.window->Options();
@@ -387,7 +400,7 @@ TEST_F(MainWindowTest, SettingsComeBackInTheNextWindow) {
 
     ASSERT_TRUE(app.Create(app_test::kThreeNetworks));
     EXPECT_EQ(app.window->Options(), saved);
-    EXPECT_EQ(SendMessageW(app.window->ListView(), LVM_GETCOLUMNWIDTH, 4, 0), 123);
+    EXPECT_EQ(SendMessageW(app.List(), LVM_GETCOLUMNWIDTH, 4, 0), 123);
     EXPECT_EQ(app.window->View()->SavedSortKey(), 12u | 0x1000u);
     EXPECT_TRUE(app.window->Table()->MarkBestNetwork());
 }

@@ -1,5 +1,5 @@
-// Start-up's pieces: the switches, the hand-over to a hidden earlier instance, and the texts and
-// paths the main window works out.
+// Start-up's pieces: the switches, the hand-over to a hidden earlier instance, and the report
+// path the main window works out.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -10,6 +10,7 @@
 #include "app/startup_win.h"
 #include "app_test_window.h"
 #include "support/command_line.h"
+#include "support/language_win.h"
 #include "support/text_win.h"
 
 namespace zembrin {
@@ -53,12 +54,28 @@ TEST(StartupSwitches, AreWholeWordsInAnyCase) {
     }
 }
 
+// "/savelangfile" ends the run with a code that says whether the file was written: a folder in
+// the file's place makes the write fail.
+TEST(StartupSaveLanguageFile, ExitCodeSaysWhetherTheFileWasWritten) {
+    const std::u16string path = LanguageFilePath();
+    const wchar_t* wide = reinterpret_cast<const wchar_t*>(path.c_str());
+    DeleteFileW(wide);
+    ASSERT_TRUE(CreateDirectoryW(wide, nullptr));
+    EXPECT_EQ(RunProgram(GetModuleHandleW(nullptr), L"/savelangfile"), kExitFailure);
+    ASSERT_TRUE(RemoveDirectoryW(wide));
+
+    EXPECT_EQ(RunProgram(GetModuleHandleW(nullptr), L"/savelangfile"), kExitSuccess);
+    EXPECT_NE(GetFileAttributesW(wide), INVALID_FILE_ATTRIBUTES);
+    DeleteFileW(wide);
+}
+
 TEST(StartupHandOver, ShowsOnlyAHiddenEarlierInstance) {
     if (!simradio::Control::Available()) {
         GTEST_SKIP() << "the simulated radio is not installed in the system folder";
     }
-    const wchar_t* className = reinterpret_cast<const wchar_t*>(app_test::kTestClass);
     app_test::AppWindow earlier;
+    earlier.className = u"ZembrinHandOverTestWindow";
+    const wchar_t* className = WidePtr(earlier.className);
     ASSERT_TRUE(earlier.Create(app_test::kNoAdapter, u"/nosaveload"));
     HWND window = earlier.Handle();
 
@@ -76,33 +93,6 @@ TEST(StartupHandOver, ShowsOnlyAHiddenEarlierInstance) {
 
     // No earlier instance of that class at all.
     EXPECT_FALSE(HandOverToHiddenInstance(L"ZembrinNoSuchWindowClass"));
-}
-
-TEST(StatusText, FillsTheCountsIntoTheStringTableFormats) {
-    struct Case {
-        std::u16string_view count;
-        int rows;
-        std::u16string_view selected;
-        int marked;
-        std::u16string_view notice;
-        std::u16string expected;
-    };
-    const Case cases[] = {
-        {u"%d 无线网络", 12, u",选定 %d ", 3, u"", u"12 无线网络,选定 3 "},
-        {u"%d 无线网络", 12, u",选定 %d ", 0, u"", u"12 无线网络"},
-        {u"%d 无线网络", 0, u",选定 %d ", 0, u" 拒绝", u"0 无线网络 拒绝"},
-        // A translated format cannot ask for arguments that are not there.
-        {u"%s %d %d 100%%", 7, u"%x", 1, u"", u"%s 7 %d 100%%x"},
-        {u"no number", 7, u"", 2, u"", u"no number"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ComposeStatusText(c.count, c.rows, c.selected, c.marked, c.notice), c.expected)
-            << Utf8(c.count);
-    }
-    // The count part is cut at 255 characters; the notice follows in full.
-    const std::u16string longFormat(300, u'x');
-    const std::u16string text = ComposeStatusText(longFormat, 1, u"", 0, u"!");
-    EXPECT_EQ(text, std::u16string(255, u'x') + u"!");
 }
 
 std::u16string TempFolder() {

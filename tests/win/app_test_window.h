@@ -111,7 +111,7 @@ class AppWindow {
         config.settingsPath = settingsPath;
         config.programFolder = folder;
         config.opener = RecordOpen;
-        config.className = kTestClass;
+        config.className = className;
         Opened().clear();
         window = std::make_unique<MainWindow>(std::move(config));
         RegisterMainWindowClass(GetModuleHandleW(nullptr), *window);
@@ -119,10 +119,13 @@ class AppWindow {
     }
 
     HWND Handle() const { return window ? window->Window() : nullptr; }
+    // The children and the menu bar, found the way the system finds them.
+    HWND List() const { return GetDlgItem(Handle(), kListViewControlId); }
+    HWND Status() const { return GetDlgItem(Handle(), kStatusBarId); }
+    HWND Toolbar() const { return GetDlgItem(Handle(), kToolbarId); }
+    HMENU Menu() const { return GetMenu(Handle()); }
 
-    int Items() const {
-        return static_cast<int>(SendMessageW(window->ListView(), LVM_GETITEMCOUNT, 0, 0));
-    }
+    int Items() const { return static_cast<int>(SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0)); }
 
     bool WaitForItems(int count) {
         return PumpUntil([&] { return Items() == count; });
@@ -130,11 +133,11 @@ class AppWindow {
 
     std::u16string StatusText(int part) const {
         wchar_t text[1024] = {};
-        const auto length = LOWORD(SendMessageW(window->StatusBar(), SB_GETTEXTLENGTHW, part, 0));
+        const auto length = LOWORD(SendMessageW(Status(), SB_GETTEXTLENGTHW, part, 0));
         if (length >= 1024) {
             return u"<too long>";
         }
-        SendMessageW(window->StatusBar(), SB_GETTEXTW, part, reinterpret_cast<LPARAM>(text));
+        SendMessageW(Status(), SB_GETTEXTW, part, reinterpret_cast<LPARAM>(text));
         return ToText(text);
     }
 
@@ -150,6 +153,9 @@ class AppWindow {
         window.reset();
     }
 
+    // The window class; a test that looks windows up by class gives its own, so that the windows
+    // of tests running meanwhile in other processes are not found.
+    std::u16string className = kTestClass;
     StringList words;
     std::unique_ptr<MainWindow> window;
     std::u16string folder;

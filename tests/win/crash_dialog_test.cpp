@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/crash_dialog_win.h"
 #include "resources/resource_ids.h"
 #include "support/crash_report_win.h"
 #include "support/text_util.h"

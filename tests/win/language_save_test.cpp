@@ -9,6 +9,7 @@
 
 #include "language_test_files.h"
 #include "support/language_win.h"
+#include "support/language_writer_win.h"
 
 namespace zembrin {
 namespace {
@@ -137,9 +138,7 @@ void ExpectSameFile(const std::vector<ProfileSection>& actual,
 
 TEST(LanguageSave, WritesEveryTextOfTheResourcesInTheirOrderWithChineseIntact) {
     std::u16string path = FreshPath(".ini");
-    LanguageFile language(nullptr, path);
-    EXPECT_TRUE(language.Save());
-    EXPECT_FALSE(language.IsActive());
+    EXPECT_TRUE(SaveLanguageTemplate(nullptr, path));
 
     std::vector<unsigned char> bytes = ReadFileBytes(path);
     ASSERT_GE(bytes.size(), 2u);
@@ -150,8 +149,7 @@ TEST(LanguageSave, WritesEveryTextOfTheResourcesInTheirOrderWithChineseIntact) {
 
 TEST(LanguageSave, EveryWrittenStringReadsBackAsTheBuiltInText) {
     std::u16string path = FreshPath(".ini");
-    LanguageFile language(nullptr, path);
-    ASSERT_TRUE(language.Save());
+    ASSERT_TRUE(SaveLanguageTemplate(nullptr, path));
     for (unsigned id : StringIds()) {
         EXPECT_EQ(ProfileString(path, u"strings", Decimal(id).c_str()), BuiltInString(id))
             << "string " << id;
@@ -163,28 +161,28 @@ TEST(LanguageSave, EveryWrittenStringReadsBackAsTheBuiltInText) {
 
 TEST(LanguageSave, RunningTwiceGivesTheSameFile) {
     std::u16string path = FreshPath(".ini");
-    LanguageFile language(nullptr, path);
-    ASSERT_TRUE(language.Save());
+    ASSERT_TRUE(SaveLanguageTemplate(nullptr, path));
     std::vector<unsigned char> first = ReadFileBytes(path);
-    ASSERT_TRUE(language.Save());
+    ASSERT_TRUE(SaveLanguageTemplate(nullptr, path));
     EXPECT_EQ(ReadFileBytes(path), first);
 }
 
 TEST(LanguageSave, LeavesTheCrashDialogOut) {
     std::u16string path = FreshPath(".ini");
-    LanguageFile language(nullptr, path);
-    ASSERT_TRUE(language.Save());
+    ASSERT_TRUE(SaveLanguageTemplate(nullptr, path));
     for (const ProfileSection& section : ReadProfileFile(path)) {
         EXPECT_NE(section.name, u"dialog_107");
     }
 }
 
 // A translated file keeps every translation; keys that are missing or empty get the built-in
-// text. Files of an older editor without a byte-order mark (ANSI) become UTF-16 with the same
-// text, so that the Chinese texts written into them survive.
+// text. Files of an older editor without a byte-order mark (ANSI) or in UTF-8 with its mark
+// become UTF-16 with the same text, so that the Chinese texts written into them survive.
+enum class Encoding { Utf16, Ansi, Utf8 };
+
 struct TranslatedFileCase {
     const char* name;
-    bool unicode;
+    Encoding encoding;
 };
 
 class LanguageSaveTranslated : public ::testing::TestWithParam<TranslatedFileCase> {};
@@ -196,14 +194,19 @@ TEST_P(LanguageSaveTranslated, KeepsTranslationsAndFillsOnlyMissingOrEmptyKeys) 
         "[menu_102]\r\n40001=Save selected\r\n40015=\r\n70004=Options\r\n"
         "[strings]\r\n4=%d networks\r\n5=\r\n1001=Network name\r\n"
         "[dialog_1096]\r\n1003=Up\r\ncaption=\r\n";
-    if (GetParam().unicode) {
-        testing::WriteUnicodeFile(path, testing::ToText(translation));
-    } else {
-        testing::WriteAnsiFile(path, translation);
+    switch (GetParam().encoding) {
+        case Encoding::Utf16:
+            testing::WriteUnicodeFile(path, testing::ToText(translation));
+            break;
+        case Encoding::Ansi:
+            testing::WriteAnsiFile(path, translation);
+            break;
+        case Encoding::Utf8:
+            testing::WriteAnsiFile(path, std::string("\xEF\xBB\xBF") + translation);
+            break;
     }
 
-    LanguageFile language(nullptr, path);
-    ASSERT_TRUE(language.Save());
+    ASSERT_TRUE(SaveLanguageTemplate(nullptr, path));
 
     std::vector<unsigned char> bytes = ReadFileBytes(path);
     ASSERT_GE(bytes.size(), 2u);
@@ -258,21 +261,20 @@ TEST_P(LanguageSaveTranslated, KeepsTranslationsAndFillsOnlyMissingOrEmptyKeys) 
 
     // Nothing changes the second time.
     std::vector<unsigned char> first = ReadFileBytes(path);
-    ASSERT_TRUE(language.Save());
+    ASSERT_TRUE(SaveLanguageTemplate(nullptr, path));
     EXPECT_EQ(ReadFileBytes(path), first);
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings,
                          LanguageSaveTranslated,
-                         ::testing::Values(TranslatedFileCase{"Utf16", true},
-                                           TranslatedFileCase{"Ansi", false}),
+                         ::testing::Values(TranslatedFileCase{"Utf16", Encoding::Utf16},
+                                           TranslatedFileCase{"Ansi", Encoding::Ansi},
+                                           TranslatedFileCase{"Utf8", Encoding::Utf8}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LanguageSave, FileThatCannotBeWrittenFailsQuietly) {
     std::u16string path = FreshPath("_missing_folder\\x_lng.ini");
-    LanguageFile language(nullptr, path);
-    EXPECT_FALSE(language.Save());
-    EXPECT_FALSE(language.IsActive());
+    EXPECT_FALSE(SaveLanguageTemplate(nullptr, path));
     EXPECT_TRUE(ReadFileBytes(path).empty());
 }
 

@@ -23,52 +23,10 @@ namespace {
 
 using view_test::MakeRow;
 using view_test::TextList;
+using win_view_test::ListViewTest;
 using win_view_test::ListViewWindow;
-using win_view_test::MessageCounter;
-
-class ListViewTest : public ::testing::Test {
-  protected:
-    ListViewTest() : list(platform.Get()), view(list) {}
-
-    void SetUp() override {
-        ASSERT_TRUE(window.Create());
-        ASSERT_TRUE(win_view_test::AttachNetworkView(window, view));
-        counter.Attach(window.listView);
-    }
-
-    // The texts the item of `row` shows, read from the control; empty when it has no item.
-    std::vector<std::u16string> ItemTexts(std::size_t row) {
-        const int item = win_view_test::ItemOfRow(window.listView, row);
-        if (item < 0) {
-            return {};
-        }
-        std::vector<std::u16string> texts;
-        for (int column = 0; column < kReportColumnCount; ++column) {
-            texts.push_back(win_view_test::ItemText(window.listView, item, column));
-        }
-        return texts;
-    }
-
-    void ExpectItemsMatchRows() {
-        const int count = view.ItemCount();
-        for (int item = 0; item < count; ++item) {
-            const std::optional<std::size_t> row = view.RowAt(item);
-            ASSERT_TRUE(row);
-            const auto& texts = list.Row(*row).Texts;
-            EXPECT_EQ(ItemTexts(*row), std::vector<std::u16string>(texts.begin(), texts.end()))
-                << "row " << *row;
-        }
-    }
-
-    testing::FakePlatform platform;
-    TextList list;
-    ReportListView view;
-    ListViewWindow window;
-    MessageCounter counter;
-};
 
 TEST_F(ListViewTest, ColumnsAndImageLists) {
-    const HWND header = reinterpret_cast<HWND>(SendMessageW(window.listView, LVM_GETHEADER, 0, 0));
     ASSERT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 17);
     const std::map<int, std::pair<std::u16string, int>> expected = {
         {0, {u"SSID", 100}},      {7, {u"密码算法", 110}},  {9, {u"首次发现时间", 110}},
@@ -142,16 +100,6 @@ TEST_F(ListViewTest, SyncSetsOnlyWhatChanged) {
     // Painting was held back once for all changes and is allowed again.
     EXPECT_EQ(counter.Count(WM_SETREDRAW), 2);
     EXPECT_TRUE(GetWindowLongW(window.listView, GWL_STYLE) & WS_VISIBLE);
-
-    // Rows that are plain values may skip fetching texts; a changed text still arrives.
-    view.SetSkipUnchangedRecords(true);
-    view.SyncListView();
-    list.Row(3).Texts[1] = u"33";
-    list.Row(3).Number = 33;
-    counter.Reset();
-    view.SyncListView();
-    EXPECT_EQ(counter.Count(LVM_SETITEMTEXTW), 1);
-    ExpectItemsMatchRows();
 }
 
 TEST_F(ListViewTest, FreeSlotsLoseTheirItemsAndRowsKeepTheirItemsAcrossSorts) {

@@ -28,76 +28,8 @@ using settings_test::MemoryStore;
 using view_test::MakeRow;
 using view_test::TextList;
 
-class SortLayoutTest : public ::testing::Test {
-  protected:
-    SortLayoutTest() : list(platform.Get()), view(list) {}
-
-    void SetUp() override {
-        ASSERT_TRUE(window.Create());
-        ASSERT_TRUE(win_view_test::AttachNetworkView(window, view));
-        header = reinterpret_cast<HWND>(SendMessageW(window.listView, LVM_GETHEADER, 0, 0));
-    }
-
-    void AddRows(std::initializer_list<std::u16string_view> names) {
-        int number = 0;
-        for (const std::u16string_view name : names) {
-            list.AddRow(MakeRow(name, number++));
-        }
-        view.SyncListView();
-    }
-
-    // The names of the rows in item order.
-    std::vector<std::u16string> Names() {
-        std::vector<std::u16string> names;
-        for (int item = 0; item < view.ItemCount(); ++item) {
-            names.push_back(list.Row(*view.RowAt(item)).Texts[0]);
-        }
-        return names;
-    }
-
-    // The header item's mark: -1 none, else the image it shows on the right.
-    int Mark(int column) {
-        HDITEMW item{};
-        item.mask = HDI_FORMAT | HDI_IMAGE;
-        SendMessageW(header, HDM_GETITEMW, column, reinterpret_cast<LPARAM>(&item));
-        if ((item.fmt & HDF_IMAGE) == 0) {
-            return -1;
-        }
-        EXPECT_EQ(item.fmt & (HDF_STRING | HDF_BITMAP_ON_RIGHT), HDF_STRING | HDF_BITMAP_ON_RIGHT);
-        return item.iImage;
-    }
-
-    std::vector<int> Marks() {
-        std::vector<int> marks;
-        for (int column = 0; column < 17; ++column) {
-            marks.push_back(Mark(column));
-        }
-        return marks;
-    }
-
-    static std::vector<int> MarkOn(int column, int image) {
-        std::vector<int> marks(17, -1);
-        marks[static_cast<std::size_t>(column)] = image;
-        return marks;
-    }
-
-    std::array<int, 17> ColumnOrder() {
-        std::array<int, 17> order{};
-        SendMessageW(window.listView, LVM_GETCOLUMNORDERARRAY, 17,
-                     reinterpret_cast<LPARAM>(order.data()));
-        return order;
-    }
-
-    int Width(int column) {
-        return static_cast<int>(SendMessageW(window.listView, LVM_GETCOLUMNWIDTH, column, 0));
-    }
-
-    testing::FakePlatform platform;
-    TextList list;
-    ReportListView view;
-    win_view_test::ListViewWindow window;
-    HWND header = nullptr;
-};
+// The sort and layout tests share the list view tests' fixture.
+using SortLayoutTest = win_view_test::ListViewTest;
 
 TEST_F(SortLayoutTest, HeaderClicksSortAndMoveTheArrow) {
     AddRows({u"delta", u"alpha", u"charlie", u"bravo"});

@@ -1,18 +1,26 @@
 // A hidden window holding a list view for the list view tests, a counter of the messages the list
-// sends to the control, and readers of what the control holds and paints.
+// sends to the control, readers of what the control holds and paints, and the fixture that binds
+// a text list to such a window as the program binds its table.
 #pragma once
 
 #include <windows.h>
 #include <commctrl.h>
 
+#include <array>
+#include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "report/list_view_win.h"
 #include "scan/network_entry.h"
 #include "support/text_win.h"
+#include "tests/core/fake_platform.h"
+#include "tests/core/report_view_rows.h"
 
 namespace zembrin::win_view_test {
 
@@ -182,5 +190,105 @@ inline COLORREF PaintedCellColour(HWND listView, int item, int column) {
     ReleaseDC(listView, screen);
     return colour;
 }
+
+// A text list bound to a fresh list view window with the network columns, the sort images and
+// the message counter attached.
+class ListViewTest : public ::testing::Test {
+  protected:
+    ListViewTest() : list(platform.Get()), view(list) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(window.Create());
+        ASSERT_TRUE(AttachNetworkView(window, view));
+        header = reinterpret_cast<HWND>(SendMessageW(window.listView, LVM_GETHEADER, 0, 0));
+        counter.Attach(window.listView);
+    }
+
+    // Adds rows named `names`, numbered from 0, and syncs the list.
+    void AddRows(std::initializer_list<std::u16string_view> names) {
+        int number = 0;
+        for (const std::u16string_view name : names) {
+            list.AddRow(view_test::MakeRow(name, number++));
+        }
+        view.SyncListView();
+    }
+
+    // The texts the item of `row` shows, read from the control; empty when it has no item.
+    std::vector<std::u16string> ItemTexts(std::size_t row) {
+        const int item = ItemOfRow(window.listView, row);
+        if (item < 0) {
+            return {};
+        }
+        std::vector<std::u16string> texts;
+        for (int column = 0; column < kReportColumnCount; ++column) {
+            texts.push_back(ItemText(window.listView, item, column));
+        }
+        return texts;
+    }
+
+    void ExpectItemsMatchRows() {
+        const int count = view.ItemCount();
+        for (int item = 0; item < count; ++item) {
+            const std::optional<std::size_t> row = view.RowAt(item);
+            ASSERT_TRUE(row);
+            const auto& texts = list.Row(*row).Texts;
+            EXPECT_EQ(ItemTexts(*row), std::vector<std::u16string>(texts.begin(), texts.end()))
+                << "row " << *row;
+        }
+    }
+
+    // The names of the rows in item order.
+    std::vector<std::u16string> Names() {
+        std::vector<std::u16string> names;
+        for (int item = 0; item < view.ItemCount(); ++item) {
+            names.push_back(list.Row(*view.RowAt(item)).Texts[0]);
+        }
+        return names;
+    }
+
+    // The header item's mark: -1 none, else the image it shows on the right.
+    int Mark(int column) {
+        HDITEMW item{};
+        item.mask = HDI_FORMAT | HDI_IMAGE;
+        SendMessageW(header, HDM_GETITEMW, column, reinterpret_cast<LPARAM>(&item));
+        if ((item.fmt & HDF_IMAGE) == 0) {
+            return -1;
+        }
+        EXPECT_EQ(item.fmt & (HDF_STRING | HDF_BITMAP_ON_RIGHT), HDF_STRING | HDF_BITMAP_ON_RIGHT);
+        return item.iImage;
+    }
+
+    std::vector<int> Marks() {
+        std::vector<int> marks;
+        for (int column = 0; column < kReportColumnCount; ++column) {
+            marks.push_back(Mark(column));
+        }
+        return marks;
+    }
+
+    static std::vector<int> MarkOn(int column, int image) {
+        std::vector<int> marks(kReportColumnCount, -1);
+        marks[static_cast<std::size_t>(column)] = image;
+        return marks;
+    }
+
+    std::array<int, kReportColumnCount> ColumnOrder() {
+        std::array<int, kReportColumnCount> order{};
+        SendMessageW(window.listView, LVM_GETCOLUMNORDERARRAY, kReportColumnCount,
+                     reinterpret_cast<LPARAM>(order.data()));
+        return order;
+    }
+
+    int Width(int column) {
+        return static_cast<int>(SendMessageW(window.listView, LVM_GETCOLUMNWIDTH, column, 0));
+    }
+
+    testing::FakePlatform platform;
+    view_test::TextList list;
+    ReportListView view;
+    ListViewWindow window;
+    MessageCounter counter;
+    HWND header = nullptr;
+};
 
 }  // namespace zembrin::win_view_test

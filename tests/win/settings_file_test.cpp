@@ -244,7 +244,8 @@ TEST_F(SettingsFileTest, StoredPlacementIsCheckedBeforeUse) {
         const char* what;
         PlacementRecord placement;
         int storedBytes;  // how many bytes of it the value holds
-        bool applied;
+        bool applied;     // the rectangle
+        int showState;    // kept on its own
     };
     const auto make = [](int show, int left, int top, int right, int bottom) {
         PlacementRecord p;
@@ -257,14 +258,22 @@ TEST_F(SettingsFileTest, StoredPlacementIsCheckedBeforeUse) {
         return p;
     };
     const Case cases[] = {
-        {"usable", make(SW_SHOWNORMAL, 100, 50, 740, 530), 44, true},
-        {"maximized", make(SW_SHOWMAXIMIZED, 100, 50, 740, 530), 44, true},
-        {"left edge off screen", make(1, screenWidth - 20, 50, screenWidth + 600, 530), 44, false},
-        {"top off screen", make(1, 100, screenHeight - 20, 740, screenHeight + 400), 44, false},
-        {"zero show state", make(0, 100, 50, 740, 530), 44, false},
-        {"too narrow", make(1, 100, 50, 120, 530), 44, false},
+        {"usable", make(SW_SHOWNORMAL, 100, 50, 740, 530), 44, true, SW_SHOWNORMAL},
+        {"maximized", make(SW_SHOWMAXIMIZED, 100, 50, 740, 530), 44, true, SW_SHOWMAXIMIZED},
+        {"left edge off screen", make(1, screenWidth - 20, 50, screenWidth + 600, 530), 44, false,
+         1},
+        {"top off screen", make(1, 100, screenHeight - 20, 740, screenHeight + 400), 44, false, 1},
+        {"maximized off screen",
+         make(SW_SHOWMAXIMIZED, screenWidth - 20, 50, screenWidth + 600, 530), 44, false,
+         SW_SHOWMAXIMIZED},
+        {"maximized too small", make(SW_SHOWMAXIMIZED, 100, 50, 110, 60), 44, false,
+         SW_SHOWMAXIMIZED},
+        {"zero show state", make(0, 100, 50, 740, 530), 44, false, 0},
+        {"too narrow", make(1, 100, 50, 120, 530), 44, false, 1},
         // The value stops inside the normal rectangle: its bottom stays 0.
-        {"short value", make(1, 100, 50, 740, 530), 40, false},
+        {"short value", make(1, 100, 50, 740, 530), 40, false, 1},
+        // The value stops before the show state.
+        {"shorter value", make(SW_SHOWMAXIMIZED, 100, 50, 740, 530), 8, false, 0},
     };
     for (const Case& c : cases) {
         const auto bytes = PlacementToBytes(c.placement);
@@ -279,14 +288,13 @@ TEST_F(SettingsFileTest, StoredPlacementIsCheckedBeforeUse) {
         pass.window = MainWindow();
         LoadOrSaveSettings(SettingsDirection::Load, false, path_, pass);
         const RECT rect = WindowRect();
+        EXPECT_EQ(pass.showState, c.showState) << c.what;
         if (c.applied) {
-            EXPECT_EQ(pass.showState, c.placement.ShowState) << c.what;
             EXPECT_EQ(rect.left, 100) << c.what;
             EXPECT_EQ(rect.top, 50) << c.what;
             EXPECT_EQ(rect.right, 740) << c.what;
             EXPECT_EQ(rect.bottom, 530) << c.what;
         } else {
-            EXPECT_EQ(pass.showState, 0) << c.what;
             EXPECT_EQ(rect.left, 0) << c.what;
             EXPECT_EQ(rect.top, 0) << c.what;
             EXPECT_EQ(rect.right, 640) << c.what;
@@ -525,13 +533,13 @@ TEST_F(StoredLayoutTest, WidthsAndPositionsAreApplied) {
     EXPECT_EQ(ReadList(), expected);
 }
 
-TEST_F(StoredLayoutTest, SortKeysNamingNoColumnAreIgnored) {
+TEST_F(StoredLayoutTest, SortKeysNamingNoColumnAreIgnoredAndOtherBitsDropped) {
     struct Case {
         const char* stored;
         SortKey key;
     };
     const Case cases[] = {{"0", 0},    {"4097", 0x1001}, {"16", 16}, {"17", 5},
-                          {"4113", 5}, {"8193", 5},      {"-1", 5},  {"", 5}};
+                          {"4113", 5}, {"8193", 1},      {"-1", 5},  {"", 5}};
     for (const Case& c : cases) {
         Store(Built(), c.stored);
         SortKey key = 5;

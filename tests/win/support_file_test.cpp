@@ -132,6 +132,47 @@ TEST_F(FileTest, HandleOwnerClosesAndMoves) {
     EXPECT_TRUE(CreateForWrite(path));
 }
 
+TEST_F(FileTest, WholeFileIsReadUpToItsLimit) {
+    const std::u16string path = Path(u"whole.bin");
+    EXPECT_EQ(ReadWholeFile(path, 100), std::nullopt);  // missing
+    WriteBytes(path, {});
+    EXPECT_EQ(ReadWholeFile(path, 0), std::vector<unsigned char>{});
+    std::vector<unsigned char> bytes(5000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<unsigned char>(i * 7);
+    }
+    WriteBytes(path, bytes);
+    EXPECT_EQ(ReadWholeFile(path, 5000), bytes);
+    EXPECT_EQ(ReadWholeFile(path, 4999), std::nullopt);
+}
+
+TEST_F(FileTest, UnicodeTextReplacesAFileOrLeavesItAlone) {
+    const std::u16string path = Path(u"replaced.ini");
+    Path(u"replaced.ini.new");  // removed after the test should it stay behind
+    WriteBytes(path, {'o', 'l', 'd'});
+    ASSERT_TRUE(ReplaceWithUnicodeText(path, u"a\u7F51"));
+    EXPECT_EQ(ReadAllBytes(path), (std::vector<unsigned char>{0xFF, 0xFE, 'a', 0, 0x51, 0x7F}));
+    EXPECT_FALSE(FileExists(path + u".new"));
+    // A missing file is created.
+    const std::u16string fresh = Path(u"replaced_fresh.ini");
+    Path(u"replaced_fresh.ini.new");
+    ASSERT_TRUE(ReplaceWithUnicodeText(fresh, u""));
+    EXPECT_EQ(ReadAllBytes(fresh), (std::vector<unsigned char>{0xFF, 0xFE}));
+
+    // A file open for writing by another cannot be replaced: it keeps its bytes and nothing stays
+    // beside it.
+    {
+        const FileHandle holder(CreateFileW(WidePtr(path), GENERIC_READ | GENERIC_WRITE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(holder);
+        EXPECT_FALSE(ReplaceWithUnicodeText(path, u"new"));
+    }
+    EXPECT_EQ(ReadAllBytes(path), (std::vector<unsigned char>{0xFF, 0xFE, 'a', 0, 0x51, 0x7F}));
+    EXPECT_FALSE(FileExists(path + u".new"));
+    EXPECT_FALSE(ReplaceWithUnicodeText(u"Z:\\no such folder\\x.ini", u"text"));
+}
+
 // The clipboard needs an owner window: with no owner the data would not stay on it.
 class ClipboardTest : public FileTest {
   protected:

@@ -31,8 +31,8 @@ bool MirroredStyle(HWND window) {
 
 DWORD DialogsOpenTranslatedAndRightToLeft() {
     using test::ChildCheck;
-    if (!ChildCheck(LoadLanguageFile(), "language file loaded") ||
-        !ChildCheck(LanguageIsRtl(), "right to left")) {
+    if (!ChildCheck(Language().Load(), "language file loaded") ||
+        !ChildCheck(Language().IsRtl(), "right to left")) {
         return test::ChildResult();
     }
 

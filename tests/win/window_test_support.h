@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/window_base_win.h"
-#include "support/crash_report_win.h"
+#include "app/crash_dialog_win.h"
 
 namespace zembrin::test {
 

@@ -1,7 +1,7 @@
 // Times the network list's list view binding on a real list view in a hidden window: the first
 // synchronisation of a table, a steady update (10 % of the rows change two columns, 1 % are new),
-// and sorting by SSID and by RSSI, with unchanged records skipped (as the program runs) and with
-// every text fetched. The floor is the bare list-view calls the same update needs (insert the new
+// and sorting by SSID and by RSSI, as the program runs them (every row's texts fetched, only the
+// changed ones set). The floor is the bare list-view calls the same update needs (insert the new
 // items with their texts, set the changed texts), sent directly to list views that hold the same
 // items: as they stand, and inside WM_SETREDRAW off and on with one repaint, as the binding does.
 //
@@ -110,7 +110,6 @@ int AppendItem(HWND listView, const std::u16string& text, std::size_t row) {
 
 struct Figures {
     std::size_t rows = 0;
-    bool skip = false;
     double firstSync = 0;
     double steadySync = 0;
     double floor = 0;
@@ -125,20 +124,14 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-Figures Measure(HWND parent,
-                const Platform& platform,
-                std::size_t rowCount,
-                int rounds,
-                bool skip) {
+Figures Measure(HWND parent, const Platform& platform, std::size_t rowCount, int rounds) {
     Figures figures;
     figures.rows = rowCount;
-    figures.skip = skip;
     NetworkTable table(platform);
     ReportListView view(table);
     const HWND listView = CreateListView(parent);
     const HWND floorViews[2] = {CreateListView(parent), CreateListView(parent)};
     view.Attach(listView, MakeColumnTable(kNetworkColumns));
-    view.SetSkipUnchangedRecords(skip);
     view.InsertColumns();
     view.CreateImageLists(GetModuleHandleW(nullptr));
     view.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP, true);
@@ -334,21 +327,17 @@ int main(int argc, char** argv) {
         " floor: the same inside WM_SETREDRAW off/on\n\n",
         rounds);
     std::printf(
-        "| rows | unchanged records | first sync | steady sync | floor | quiet floor |"
+        "| rows | first sync | steady sync | floor | quiet floor |"
         " sync / quiet floor | sort SSID | sort RSSI | sync + slower sort |"
         " all texts once |\n");
-    std::printf("|---:|:---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const std::size_t count : counts) {
-        for (const bool skip : {true, false}) {
-            const Figures f = Measure(parent, platform, count, rounds, skip);
-            std::printf(
-                "| %zu | %s | %.1f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |"
-                " %.2f |\n",
-                f.rows, f.skip ? "skipped" : "fetched", f.firstSync, f.steadySync, f.floor,
-                f.quietFloor, f.steadySync / f.quietFloor, f.sortSsid, f.sortRssi,
-                f.steadySync + std::max(f.sortSsid, f.sortRssi), f.texts);
-            std::fflush(stdout);
-        }
+        const Figures f = Measure(parent, platform, count, rounds);
+        std::printf("| %zu | %.1f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |\n",
+                    f.rows, f.firstSync, f.steadySync, f.floor, f.quietFloor,
+                    f.steadySync / f.quietFloor, f.sortSsid, f.sortRssi,
+                    f.steadySync + std::max(f.sortSsid, f.sortRssi), f.texts);
+        std::fflush(stdout);
     }
     DestroyWindow(parent);
     return 0;

@@ -166,7 +166,7 @@ TEST_P(CommandStateTest, FollowTheRowsAndTheSelection) {
         {IDM_FIND, 1, true, c.rows},
     };
     // The list's context menu, as the window loads it.
-    const HMENU contextMenu = LoadTranslatedMenu(IDR_LIST_MENU);
+    const HMENU contextMenu = Language().LoadTranslatedMenu(IDR_LIST_MENU);
     ASSERT_NE(contextMenu, nullptr);
     HMENU popup = GetSubMenu(contextMenu, 0);
     app.window->UpdateCommandStates(popup);

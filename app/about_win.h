@@ -1,5 +1,5 @@
-// The About box (dialog 112): the program icon, the product line, a clickable web link, and the
-// translator's name (a link too when the language file gives an address). Only its OK button
+// The About box (dialog IDD_ABOUT): the program icon, the product line, a clickable web link, and
+// the translator's name (a link too when the language file gives an address). Only its OK button
 // closes it.
 #pragma once
 
@@ -40,7 +40,8 @@ class AboutDialog : public DialogBase {
     using FontHandle = std::unique_ptr<std::remove_pointer_t<HFONT>, FontDeleter>;
 
     void OnInit();
-    // True for the controls that act as links: 1004, and 1006 when a translator address is set.
+    // True for the controls that act as links: IDC_ABOUT_LINK, and IDC_ABOUT_TRANSLATOR when a
+    // translator address is set.
     bool IsLink(HWND control) const;
     // The link control under a point of the dialog's client area, if any.
     HWND LinkAt(LPARAM point) const;

@@ -41,8 +41,8 @@ consteval std::array<std::uint8_t, N> Scramble(const char16_t (&text)[N]) {
 }
 
 // The program's scrambled texts, each ending with its zero byte.
-const std::uint8_t* ScrambledProductLine();     // About box, control 1002
-const std::uint8_t* ScrambledLinkText();        // About box, control 1004: the address it opens
+const std::uint8_t* ScrambledProductLine();     // About box, IDC_ABOUT_PRODUCT
+const std::uint8_t* ScrambledLinkText();        // About box, IDC_ABOUT_LINK: the address it opens
 const std::uint8_t* ScrambledStatusLinkText();  // status bar, pane 1
 const std::uint8_t* ScrambledLinkAddress();     // what a click on the status bar link opens
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/file_win.h"
 #include "support/hex.h"
 #include "support/system_win.h"
 #include "support/text_util.h"
@@ -16,33 +17,21 @@ namespace zembrin {
 
 namespace {
 
-std::u16string DecimalText(std::int32_t value) {
-    std::u16string text;
-    AppendDecimal(text, value);
-    return text;
+// Opens the file for writing, shared with no one while it is open.
+FileHandle OpenExclusive(const std::u16string& path, DWORD disposition) {
+    return FileHandle(CreateFileW(WidePtr(path), GENERIC_WRITE, 0, nullptr, disposition,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-// Creates the file anew and empty, shared with no one while it is open, and closes it at once.
+// Creates the file anew and empty, and closes it at once.
 bool CreateEmptyFile(const std::u16string& path) {
-    HANDLE file = CreateFileW(WidePtr(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    CloseHandle(file);
-    return true;
+    return OpenExclusive(path, CREATE_ALWAYS).IsValid();
 }
 
 // Makes sure the file's contents are on the disk before it takes the old file's place.
 bool FlushToDisk(const std::u16string& path) {
-    HANDLE file = CreateFileW(WidePtr(path), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    const bool flushed = FlushFileBuffers(file) != FALSE;
-    CloseHandle(file);
-    return flushed;
+    const FileHandle file = OpenExclusive(path, OPEN_EXISTING);
+    return file && FlushFileBuffers(file.Get()) != FALSE;
 }
 
 bool IsReadOnlyFile(const std::u16string& path) {

@@ -12,6 +12,7 @@ if(WIN32)
   # Wine maps the Unix root to drive Z:.
   set(ZEMBRIN_TEST_DATA_PATH "Z:${CMAKE_SOURCE_DIR}/tests/data")
   set(ZEMBRIN_TEST_OUT_PATH "Z:${CMAKE_BINARY_DIR}/test-out")
+  set(ZEMBRIN_TOOLS_DIR ${CMAKE_SOURCE_DIR}/tools)
   configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-run.in ${CMAKE_BINARY_DIR}/wine-run @ONLY
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
@@ -48,17 +49,26 @@ if(WIN32)
     target_link_libraries(win_tests PRIVATE zembrin_shell)
     target_include_directories(win_tests PRIVATE ${CMAKE_SOURCE_DIR}/resources)
   endif()
-  # The program's size budget (400 KB stripped) and its import rule hold for the optimized
-  # builds that are shipped.
+  # The program's size budget (kept in tools/check-program) and its import rule hold for the
+  # optimized builds that are shipped.
   if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
     add_test(NAME cross.program_size_and_imports
-             COMMAND ${CMAKE_SOURCE_DIR}/tools/check-program $<TARGET_FILE:Zembrin> 409600)
+             COMMAND ${CMAKE_SOURCE_DIR}/tools/check-program $<TARGET_FILE:Zembrin>)
   endif()
 else()
   # The core must not reach for Windows headers; natively they do not exist, and this check
   # also catches includes hidden behind #ifdef _WIN32.
   add_test(NAME native.core_has_no_windows_headers
            COMMAND ${CMAKE_SOURCE_DIR}/tools/check-core-headers ${CMAKE_SOURCE_DIR})
+  # The check itself, on small trees with and without a native compiler.
+  add_test(NAME native.core_header_check_refuses_windows_headers
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/tools/core_headers_test.sh ${CMAKE_SOURCE_DIR}/tools)
+  # The committed images are what their sources draw.
+  find_package(Python3 COMPONENTS Interpreter QUIET)
+  if(Python3_Interpreter_FOUND)
+    add_test(NAME native.images_match_their_sources
+             COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/draw-images --check)
+  endif()
   find_program(CLANG_FORMAT clang-format)
   if(CLANG_FORMAT)
     add_test(NAME native.source_format COMMAND ${CMAKE_SOURCE_DIR}/tools/check-format ${CMAKE_SOURCE_DIR})
@@ -76,6 +86,9 @@ else()
 endif()
 
 file(GLOB TEST_SUBDIRS LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
+# The simulated radio first: the end-to-end tests depend on its libraries' targets.
+list(REMOVE_ITEM TEST_SUBDIRS ${CMAKE_SOURCE_DIR}/tests/simradio)
+list(PREPEND TEST_SUBDIRS ${CMAKE_SOURCE_DIR}/tests/simradio)
 foreach(dir IN LISTS TEST_SUBDIRS)
   if(IS_DIRECTORY ${dir} AND EXISTS ${dir}/CMakeLists.txt)
     add_subdirectory(${dir})

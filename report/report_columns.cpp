@@ -35,9 +35,9 @@ ColumnDefinitions BuildColumnDefinitions(std::span<const ColumnTableEntry> table
         ColumnExportDef& exportDef = columns.Export[static_cast<std::size_t>(entry.Id)];
         def.DefaultWidth = entry.DefaultWidth;
         // Only a title given as a string identifier is turned into text.
-        if (text != nullptr && entry.TitleId != 0 && entry.TitleId < kBuiltInTextFlag) {
+        if (text != nullptr && entry.TitleId != 0 && entry.TitleId < kBuiltInText) {
             def.Title = text->LoadText(entry.TitleId);
-            exportDef.TagTitle = text->LoadText(entry.TitleId + kBuiltInTextFlag);
+            exportDef.TagTitle = text->LoadText(entry.TitleId + kBuiltInText);
         }
     }
     return columns;

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
 #include "report/column_layout.h"
 #include "report/list_control.h"
 #include "support/platform.h"
+#include "support/settings_store.h"
 
 namespace zembrin {
 
@@ -28,9 +28,6 @@ inline constexpr std::int32_t kColumnFormatLeft = 0;
 
 // Every column's layout entry right after Attach: this width, position = identifier.
 inline constexpr std::int16_t kAttachedLayoutWidth = 100;
-
-// A column's tag title is the built-in text of its title: LoadText(title id + this flag).
-inline constexpr unsigned kBuiltInTextFlag = 0x10000;
 
 // Sort(kSortBySavedKey, ...) sorts by the saved key instead of a column.
 inline constexpr std::uint32_t kSortBySavedKey = 0xFFFF;

@@ -118,7 +118,4 @@
 #define IDS_COLUMN_COMPANY 1016
 #define IDS_COLUMN_MAX_SPEED 1017
 
-// The language layer's flag for the built-in text of a string (LoadText(id + this)).
-#define IDS_BUILT_IN_FLAG 0x10000
-
 #endif  // ZEMBRIN_RESOURCE_IDS_H

@@ -123,21 +123,21 @@ std::u16string_view NetworkEntry::GetColumnText(int column,
             AppendDecimal(buffer, DetectionCount);
             break;
         case kColumnSecurityEnabled:
-            buffer.append(LoadText(platform, SecurityEnabled != 0 ? kTextYes : kTextNo));
+            buffer.append(LoadText(platform, SecurityEnabled != 0 ? IDS_YES : IDS_NO));
             break;
         case kColumnConnectable:
-            buffer.append(LoadText(platform, Connectable != 0 ? kTextYes : kTextNo));
+            buffer.append(LoadText(platform, Connectable != 0 ? IDS_YES : IDS_NO));
             break;
         case kColumnAuthentication:
             if (AuthAlgorithm <= 7) {
-                buffer.append(LoadText(platform, kTextAuthBase + AuthAlgorithm));
+                buffer.append(LoadText(platform, IDS_AUTH_BASE + AuthAlgorithm));
             }
             break;
         case kColumnCipher:
             if (CipherAlgorithm <= 5) {
-                buffer.append(LoadText(platform, kTextCipherBase + CipherAlgorithm));
+                buffer.append(LoadText(platform, IDS_CIPHER_BASE + CipherAlgorithm));
             } else if (CipherAlgorithm == 0x101) {
-                buffer.append(LoadText(platform, kTextCipherWep));
+                buffer.append(LoadText(platform, IDS_CIPHER_WEP));
             }
             break;
         case kColumnPhyTypes: {
@@ -150,7 +150,7 @@ std::u16string_view NetworkEntry::GetColumnText(int column,
                 if (!buffer.empty()) {
                     buffer.append(u", ");
                 }
-                buffer.append(LoadText(platform, kTextPhyBase + code));
+                buffer.append(LoadText(platform, IDS_PHY_BASE + code));
             }
             break;
         }
@@ -204,7 +204,7 @@ std::u16string_view NetworkEntry::GetColumnText(int column,
         case kColumnCompanyName:
             return CompanyName.View();
         case kColumnMaxSpeed:
-            buffer += FillNumber(LoadText(platform, kTextSpeedFormat), MaxSpeed);
+            buffer += FillNumber(LoadText(platform, IDS_SPEED), MaxSpeed);
             break;
         default:
             break;

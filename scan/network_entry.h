@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "report/report_list.h"
+#include "resources/resource_ids.h"
 #include "support/platform.h"
 
 namespace zembrin {
@@ -76,33 +77,24 @@ struct NetworkColumnDef {
 };
 
 inline constexpr std::array<NetworkColumnDef, kNetworkColumnCount> kNetworkColumns = {{
-    {kColumnSsid, 1001, 100},
-    {kColumnLastSignal, 1002, 80},
-    {kColumnAverageSignal, 1003, 80},
-    {kColumnDetectionCount, 1004, 80},
-    {kColumnSecurityEnabled, 1005, 80},
-    {kColumnConnectable, 1006, 80},
-    {kColumnAuthentication, 1007, 110},
-    {kColumnCipher, 1010, 110},
-    {kColumnPhyTypes, 1011, 110},
-    {kColumnFirstDetection, 1008, 110},
-    {kColumnLastDetection, 1009, 110},
-    {kColumnMacAddress, 1012, 120},
-    {kColumnRssi, 1013, 120},
-    {kColumnFrequency, 1014, 120},
-    {kColumnChannelNumber, 1015, 100},
-    {kColumnCompanyName, 1016, 140},
-    {kColumnMaxSpeed, 1017, 110},
+    {kColumnSsid, IDS_COLUMN_SSID, 100},
+    {kColumnLastSignal, IDS_COLUMN_LAST_SIGNAL, 80},
+    {kColumnAverageSignal, IDS_COLUMN_AVERAGE_SIGNAL, 80},
+    {kColumnDetectionCount, IDS_COLUMN_DETECTIONS, 80},
+    {kColumnSecurityEnabled, IDS_COLUMN_SECURITY, 80},
+    {kColumnConnectable, IDS_COLUMN_CONNECTABLE, 80},
+    {kColumnAuthentication, IDS_COLUMN_AUTHENTICATION, 110},
+    {kColumnCipher, IDS_COLUMN_CIPHER, 110},
+    {kColumnPhyTypes, IDS_COLUMN_PHY_TYPES, 110},
+    {kColumnFirstDetection, IDS_COLUMN_FIRST_DETECTION, 110},
+    {kColumnLastDetection, IDS_COLUMN_LAST_DETECTION, 110},
+    {kColumnMacAddress, IDS_COLUMN_MAC_ADDRESS, 120},
+    {kColumnRssi, IDS_COLUMN_RSSI, 120},
+    {kColumnFrequency, IDS_COLUMN_FREQUENCY, 120},
+    {kColumnChannelNumber, IDS_COLUMN_CHANNEL, 100},
+    {kColumnCompanyName, IDS_COLUMN_COMPANY, 140},
+    {kColumnMaxSpeed, IDS_COLUMN_MAX_SPEED, 110},
 }};
-
-// String-table identifiers of the column values.
-inline constexpr unsigned kTextYes = 9;
-inline constexpr unsigned kTextNo = 10;
-inline constexpr unsigned kTextSpeedFormat = 16;  // "%d Mbps"
-inline constexpr unsigned kTextCipherBase = 100;  // + cipher code 0-5
-inline constexpr unsigned kTextCipherWep = 106;   // cipher code 257
-inline constexpr unsigned kTextAuthBase = 200;    // + authentication code 0-7
-inline constexpr unsigned kTextPhyBase = 600;     // + PHY code 1-6
 
 inline constexpr std::size_t kMaxPhyTypeCount = 8;
 using MacBytes = std::array<std::uint8_t, 6>;

@@ -5,6 +5,7 @@
 #include <new>
 #include <string_view>
 
+#include "resources/resource_ids.h"
 #include "support/grow_array.h"
 #include "support/text_util.h"
 #include "support/utf8.h"
@@ -47,13 +48,36 @@ std::uint16_t QualityFromRssi(std::int32_t rssi) {
     return static_cast<std::uint16_t>(std::clamp<std::int64_t>(quality, 0, 100));
 }
 
+// The fresh entries of one network (the SSID compared without case) as an access point of a
+// list looks for its own: the first one that no access point has taken yet, and, when every one
+// is taken, the last of them.
+struct FreshMatch {
+    NetworkEntry* unpaired = nullptr;
+    const NetworkEntry* lastPaired = nullptr;
+};
+
+FreshMatch FindFreshEntry(std::vector<NetworkEntry>& freshEntries, std::u16string_view ssid) {
+    FreshMatch match;
+    for (NetworkEntry& fresh : freshEntries) {
+        if (!EqualsNoCase(fresh.Ssid.View(), ssid)) {
+            continue;
+        }
+        if (fresh.Paired == 0) {
+            match.unpaired = &fresh;
+            break;
+        }
+        match.lastPaired = &fresh;
+    }
+    return match;
+}
+
 }  // namespace
 
 NetworkTable::NetworkTable(const Platform& platform)
     : ReportList(platform, std::make_unique<RowArray<NetworkEntry>>()) {
     SetGrowthStep(kNetworkTableGrowthStep);
     SetReuseFreeSlots(true);
-    SetTitleId(kNetworkTableTitleId);
+    SetTitleId(IDS_NETWORK_LIST);
 }
 
 NetworkTable::~NetworkTable() = default;
@@ -126,7 +150,7 @@ void NetworkTable::ReleaseRows() {
 
 std::u16string NetworkTable::GetProgressFormat() const {
     const Platform& platform = GetPlatform();
-    return platform.text ? platform.text->LoadText(kNetworkProgressFormatId) : std::u16string();
+    return platform.text ? platform.text->LoadText(IDS_LOADING) : std::u16string();
 }
 
 bool NetworkTable::IsColumnSearchable(int) const {
@@ -212,18 +236,9 @@ void NetworkTable::AddBssEntries(std::span<const BssRecord> records) {
 
         // The first unpaired entry of the same network is this access point's; when all are
         // paired, the last of them is the template of a new entry.
-        NetworkEntry* taken = nullptr;
-        const NetworkEntry* model = nullptr;
-        for (NetworkEntry& fresh : freshEntries_) {
-            if (!EqualsNoCase(fresh.Ssid.View(), ssid)) {
-                continue;
-            }
-            if (fresh.Paired == 0) {
-                taken = &fresh;
-                break;
-            }
-            model = &fresh;
-        }
+        const FreshMatch match = FindFreshEntry(freshEntries_, ssid);
+        NetworkEntry* taken = match.unpaired;
+        const NetworkEntry* model = match.lastPaired;
 
         NetworkEntry created;
         NetworkEntry* entry = taken;
@@ -261,13 +276,7 @@ void NetworkTable::AddWzcRecords(std::span<const std::uint8_t> block, bool hasAv
         const std::u16string_view ssid = AsStoredSsid(converted);
 
         NetworkEntry created;
-        NetworkEntry* entry = nullptr;
-        for (NetworkEntry& fresh : freshEntries_) {
-            if (fresh.Paired == 0 && EqualsNoCase(fresh.Ssid.View(), ssid)) {
-                entry = &fresh;
-                break;
-            }
-        }
+        NetworkEntry* entry = FindFreshEntry(freshEntries_, ssid).unpaired;
         const bool isNew = entry == nullptr;
         if (isNew) {
             entry = &created;

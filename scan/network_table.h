@@ -21,8 +21,6 @@ namespace zembrin {
 
 inline constexpr std::size_t kNetworkTableGrowthStep = 64;  // rows
 inline constexpr std::size_t kFreshEntriesGrowthStep = 32;  // entries
-inline constexpr unsigned kNetworkTableTitleId = 8;         // "无线网络列表"
-inline constexpr unsigned kNetworkProgressFormatId = 14;    // "载入中... %d"
 
 // The colours of the best open network's row when the mark is shown.
 inline constexpr std::uint32_t kBestRowTextColor = 0x000000;        // RGB(0, 0, 0)

@@ -3,18 +3,13 @@
 namespace zembrin {
 namespace {
 
-// value as eight upper-case hexadecimal digits (the "%8.8X" of the report).
-void AppendHex32(std::u16string& text, std::uint32_t value) {
-    constexpr char16_t kDigits[] = u"0123456789ABCDEF";
-    for (int shift = 28; shift >= 0; shift -= 4) {
-        text += kDigits[(value >> shift) & 0x0F];
-    }
-}
+// Every number of the report is eight upper-case hexadecimal digits (its "%8.8X").
+constexpr int kNumberDigits = 8;
 
 void AppendRegister(std::u16string& text, std::u16string_view name, std::uint32_t value) {
     text += name;
     text += u'=';
-    AppendHex32(text, value);
+    AppendHex(text, value, kNumberDigits);
 }
 
 }  // namespace
@@ -23,9 +18,9 @@ std::u16string FormatCrashReport(const CrashFacts& facts) {
     std::u16string text;
     text.reserve(kMaxCrashReportLength + 1);
     text += u"Exception ";
-    AppendHex32(text, facts.exceptionCode);
+    AppendHex(text, facts.exceptionCode, kNumberDigits);
     text += u" at address ";
-    AppendHex32(text, facts.exceptionAddress);
+    AppendHex(text, facts.exceptionAddress, kNumberDigits);
     text += u" in module ";
     text += facts.moduleName;
     text += u"\r\nRegisters: \r\n";

@@ -13,13 +13,13 @@ void AppendByte(std::u16string& text, std::uint8_t byte) {
     text += kDigits[byte & 0x0F];
 }
 
+}  // namespace
+
 void AppendHex(std::u16string& text, std::uint32_t value, int digits) {
     for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) {
         text += kDigits[(value >> shift) & 0x0F];
     }
 }
-
-}  // namespace
 
 std::u16string HexDump(std::span<const std::uint8_t, kDumpByteCount> bytes, int group) {
     std::u16string text;

@@ -19,6 +19,10 @@ inline constexpr std::size_t kDumpByteCount = 128;
 // spaces and separates groups by three; with group 0 bytes are separated by single spaces.
 std::u16string HexDump(std::span<const std::uint8_t, kDumpByteCount> bytes, int group);
 
+// Appends the low digits * 4 bits of value as that many upper-case hexadecimal digits, leading
+// zeros included (digits 1-8).
+void AppendHex(std::u16string& text, std::uint32_t value, int digits);
+
 // The value of a hexadecimal digit (either case), or -1 for any other character.
 int HexDigitValue(char16_t c);
 

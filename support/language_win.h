@@ -21,10 +21,6 @@
 
 namespace zembrin {
 
-// LoadText(id + kBuiltInText) gives the built-in text of string id whatever the language file
-// says.
-constexpr unsigned kBuiltInText = 0x10000;
-
 // Flags of ApplyRtlLayout.
 constexpr unsigned kRtlStyleDescendants = 2;   // every descendant gets WS_EX_LAYOUTRTL
 constexpr unsigned kRtlMirrorDescendants = 1;  // every descendant is moved to its mirror place

@@ -20,6 +20,10 @@ class TextSource {
     virtual std::u16string LoadText(unsigned id) const = 0;
 };
 
+// LoadText(id + kBuiltInText) gives the built-in text of string id whatever the language file
+// says.
+inline constexpr unsigned kBuiltInText = 0x10000;
+
 // 8-bit texts (SSIDs, vendor names) converted with the system ANSI code page.
 class CodePage {
   public:

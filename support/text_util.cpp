@@ -83,6 +83,12 @@ void AppendDecimal(std::u16string& out, long long number) {
     out.append(digits, result.ptr);
 }
 
+std::u16string DecimalText(long long number) {
+    std::u16string text;
+    AppendDecimal(text, number);
+    return text;
+}
+
 std::u16string FillNumber(std::u16string_view format, long long number) {
     std::u16string text;
     bool filled = false;

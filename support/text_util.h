@@ -48,6 +48,8 @@ std::u16string FormatErrorMessage(std::int32_t code, std::u16string_view errorTe
 
 // Appends a whole number in decimal, with a minus sign when negative.
 void AppendDecimal(std::u16string& out, long long number);
+// The same as a text of its own.
+std::u16string DecimalText(long long number);
 
 // Fills a format that takes one whole number ("%d 无线网络"): the first %d, %u or %i receives
 // the number and "%%" gives "%"; anything else is copied as it stands, so a translated format

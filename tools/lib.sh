@@ -5,13 +5,15 @@ ZEMBRIN_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Raise when the prefix set-up changes: older prefixes are then made anew.
 ZEMBRIN_PREFIX_VERSION=2
 
-# Prints the build tree's Wine environment for the commands that follow.
+# Exports the build tree's Wine environment for the commands that follow: its own 32-bit prefix,
+# quiet unless WINEDEBUG says otherwise, no desktop menus or debugger, the simulated radio's
+# wlanapi before Wine's own. The build tree's wine-run uses it too.
 zembrin_wine_env() {
     local build="$1"
     export WINEPREFIX="$build/wineprefix"
     export WINEARCH=win32
     export WINEDEBUG="${WINEDEBUG:--all}"
-    export WINEDLLOVERRIDES="winemenubuilder.exe=d;winedbg.exe=d;wlanapi=n,b"
+    export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-winemenubuilder.exe=d;winedbg.exe=d;wlanapi=n,b}"
 }
 
 # Creates the build tree's 32-bit prefix once: no crash dialogs, Chinese glyphs through a font link.

@@ -14,7 +14,7 @@
 namespace zembrin {
 namespace {
 
-using testing::FakePlatform;
+using test::FakePlatform;
 
 void FillTable(NetworkTable& table, int rows) {
     for (int i = 0; i < rows; ++i) {
@@ -38,8 +38,8 @@ void FillTable(NetworkTable& table, int rows) {
         entry.PhyTypeCount = 2;
         entry.PhyTypes[0] = 4;
         entry.PhyTypes[1] = 6;
-        entry.FirstDetection = testing::MakeFileTime(2024, 5, 17, 9, 0, i % 60);
-        entry.LastDetection = testing::MakeFileTime(2024, 5, 17, 10, i % 60, 0);
+        entry.FirstDetection = test::MakeFileTime(2024, 5, 17, 9, 0, i % 60);
+        entry.LastDetection = test::MakeFileTime(2024, 5, 17, 10, i % 60, 0);
         entry.Rssi = -40 - i % 50;
         entry.MaxSpeed = 54;
         entry.Frequency = static_cast<std::uint32_t>(2412000 + 5000 * (i % 13));

@@ -16,7 +16,7 @@
 namespace zembrin {
 namespace {
 
-using testing::FakePlatform;
+using test::FakePlatform;
 
 constexpr int kSnapshotRecords = 100;
 
@@ -72,19 +72,19 @@ struct Snapshot {
         for (int i = 0; i < kSnapshotRecords; ++i) {
             const int number = first + i * step;
             const std::string ssid = SsidOf(number);
-            available.push_back(testing::MakeAvailable({.ssid = ssid,
-                                                        .security = 1,
-                                                        .auth = 7,
-                                                        .cipher = 4,
-                                                        .phyTypes = {7},
-                                                        .quality = 60}));
-            bss.push_back(testing::MakeBss({.ssid = ssid,
-                                            .mac = MacOf(number),
-                                            .phy = 7,
-                                            .rssi = -55,
-                                            .quality = static_cast<std::uint32_t>(number % 100),
-                                            .frequency = 2437000,
-                                            .rates = {0x8002, 0x006C}}));
+            available.push_back(test::MakeAvailable({.ssid = ssid,
+                                                     .security = 1,
+                                                     .auth = 7,
+                                                     .cipher = 4,
+                                                     .phyTypes = {7},
+                                                     .quality = 60}));
+            bss.push_back(test::MakeBss({.ssid = ssid,
+                                         .mac = MacOf(number),
+                                         .phy = 7,
+                                         .rssi = -55,
+                                         .quality = static_cast<std::uint32_t>(number % 100),
+                                         .frequency = 2437000,
+                                         .rates = {0x8002, 0x006C}}));
         }
     }
 

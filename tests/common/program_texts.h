@@ -3,7 +3,7 @@
 // texts.
 #pragma once
 
-namespace zembrin::testing {
+namespace zembrin::test {
 
 struct ProgramText {
     unsigned id;
@@ -72,4 +72,4 @@ inline constexpr ProgramText kProgramTexts[] = {
     {1017, u"最快速度"},
 };
 
-}  // namespace zembrin::testing
+}  // namespace zembrin::test

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace zembrin::testing {
+namespace zembrin::test {
 
 inline bool SaveScreenRect(const RECT& rect, const std::wstring& path) {
     const int width = rect.right - rect.left;
@@ -59,4 +59,4 @@ inline bool SaveScreenRect(const RECT& rect, const std::wstring& path) {
     return ok;
 }
 
-}  // namespace zembrin::testing
+}  // namespace zembrin::test

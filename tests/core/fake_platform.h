@@ -13,7 +13,7 @@
 #include "../common/program_texts.h"
 #include "support/platform.h"
 
-namespace zembrin::testing {
+namespace zembrin::test {
 
 inline constexpr FileTime kFileTimeSecond = 10'000'000;
 inline constexpr FileTime kFileTimeHour = 3600 * kFileTimeSecond;
@@ -155,4 +155,4 @@ struct FakePlatform {
     Platform Get() const { return Platform{&text, &codePage, &locale, &clock}; }
 };
 
-}  // namespace zembrin::testing
+}  // namespace zembrin::test

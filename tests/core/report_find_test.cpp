@@ -14,7 +14,7 @@
 namespace zembrin {
 namespace {
 
-using testing::FakePlatform;
+using test::FakePlatform;
 using view_test::ItemsControl;
 using view_test::MakeRow;
 using view_test::TextList;
@@ -75,8 +75,8 @@ TEST(FindTest, EveryColumnOfTheNetworkTableIsSearched) {
     entry.CipherAlgorithm = 4;
     entry.PhyTypeCount = 1;
     entry.PhyTypes[0] = 4;
-    entry.FirstDetection = testing::MakeFileTime(2024, 5, 17, 9, 0, 0);
-    entry.LastDetection = testing::MakeFileTime(2024, 5, 17, 9, 30, 0);
+    entry.FirstDetection = test::MakeFileTime(2024, 5, 17, 9, 0, 0);
+    entry.LastDetection = test::MakeFileTime(2024, 5, 17, 9, 30, 0);
     entry.Rssi = -47;
     entry.MaxSpeed = 54;
     entry.Frequency = 2437000;

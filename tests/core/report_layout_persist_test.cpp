@@ -13,8 +13,8 @@
 namespace zembrin {
 namespace {
 
-using settings_test::KeyValues;
-using settings_test::MemoryStore;
+using test::KeyValues;
+using test::MemoryStore;
 
 // The layout the list starts with: the name column 100 pixels wide, the others 80, in order.
 LayoutEntries BuiltLayout() {

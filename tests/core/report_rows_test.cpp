@@ -10,7 +10,7 @@
 namespace zembrin {
 namespace {
 
-using testing::FakePlatform;
+using test::FakePlatform;
 
 // A minimal row class whose key is its number, and which counts its releases.
 class NumberRow final : public ReportRow {

@@ -14,14 +14,14 @@
 namespace zembrin {
 namespace {
 
-using testing::FakePlatform;
+using test::FakePlatform;
 
 TEST(ColumnDefinitionsTest, BuiltFromTheNetworkColumnTable) {
     FakePlatform platform;
     // A language file translates the titles; the tag titles stay the built-in texts.
     platform.text.Set(1010, u"Cipher");
-    platform.text.Set(1010 + kBuiltInTextFlag, u"密码算法");
-    platform.text.Set(1001 + kBuiltInTextFlag, u"SSID");
+    platform.text.Set(1010 + kBuiltInText, u"密码算法");
+    platform.text.Set(1001 + kBuiltInText, u"SSID");
 
     const std::vector<ColumnTableEntry> table = MakeColumnTable(kNetworkColumns);
     const ColumnDefinitions columns = BuildColumnDefinitions(table, &platform.text);

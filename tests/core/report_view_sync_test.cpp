@@ -179,7 +179,7 @@ class ViewTest : public ::testing::Test {
     }
 
     static constexpr std::array<ColumnTableEntry, 2> kTable{{{0, 1001, 100}, {1, 1002, 80}}};
-    testing::FakePlatform platform;
+    test::FakePlatform platform;
     TextList list;
     FakeControl control;
     ReportView view;
@@ -310,7 +310,7 @@ TEST_F(ViewTest, PaintingWaitsOnlyWhileItemsChange) {
 // A text follows the texts' other inputs as well as its row: a row whose record did not change
 // still shows the locale's new decimal separator after the next sync.
 TEST(ViewTextInputsTest, UnchangedRowsFollowTheLocale) {
-    testing::FakePlatform platform;
+    test::FakePlatform platform;
     NetworkTable table(platform.Get());
     FakeControl control;
     ReportView view(table);
@@ -417,7 +417,7 @@ TEST_F(ViewTest, LayoutIsSavedAndPutBack) {
     view.ReadLayout();
     EXPECT_EQ(view.Layout()[9], (ColumnLayout{0, 0}));
     control.unreadableColumn = -1;
-    settings_test::MemoryStore save(SettingsDirection::Save);
+    test::MemoryStore save(SettingsDirection::Save);
     EXPECT_TRUE(view.PersistLayout(save));
     EXPECT_EQ(view.Layout()[4], (ColumnLayout{77, 0}));
     EXPECT_EQ(view.Layout()[0], (ColumnLayout{100, 1}));
@@ -427,7 +427,7 @@ TEST_F(ViewTest, LayoutIsSavedAndPutBack) {
     FakeControl fresh;
     ReportView loaded(other);
     loaded.Attach(&fresh, {});
-    settings_test::MemoryStore load(SettingsDirection::Load, save.Values());
+    test::MemoryStore load(SettingsDirection::Load, save.Values());
     EXPECT_TRUE(loaded.PersistLayout(load));
     EXPECT_EQ(loaded.SavedSortKey(), 4u);
     EXPECT_EQ(loaded.CurrentSortKey(), 0u);  // until the first sort
@@ -437,7 +437,7 @@ TEST_F(ViewTest, LayoutIsSavedAndPutBack) {
     EXPECT_EQ(fresh.columns[0].Order, 1);
 
     // A stored sort column beyond the list is refused.
-    settings_test::MemoryStore badSort(SettingsDirection::Load, {{u"Sort", u"17"}});
+    test::MemoryStore badSort(SettingsDirection::Load, {{u"Sort", u"17"}});
     loaded.PersistLayout(badSort);
     EXPECT_EQ(loaded.SavedSortKey(), 4u);
 }

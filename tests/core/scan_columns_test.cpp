@@ -12,8 +12,8 @@
 namespace zembrin {
 namespace {
 
-using testing::FakePlatform;
-using testing::MakeFileTime;
+using test::FakePlatform;
+using test::MakeFileTime;
 
 using Setup = std::function<void(NetworkEntry&)>;
 

@@ -13,10 +13,10 @@
 namespace zembrin {
 namespace {
 
-using testing::FakePlatform;
-using testing::MakeAvailable;
-using testing::MakeBss;
-using testing::MakeWzcBlock;
+using test::FakePlatform;
+using test::MakeAvailable;
+using test::MakeBss;
+using test::MakeWzcBlock;
 
 constexpr MacBytes kMacA = {0x00, 0x1A, 0x2B, 0x00, 0x00, 0x01};
 constexpr MacBytes kMacB = {0x00, 0x50, 0xF2, 0x00, 0x00, 0x02};
@@ -275,7 +275,7 @@ TEST_F(MergeTest, SsidsDifferingInCaseAreOneRowKeepingTheFirstCase) {
 }
 
 TEST_F(MergeTest, FoldUpdatesOnlyTheMeasuredFields) {
-    platform_.clock.Now = testing::MakeFileTime(2024, 1, 1, 12);
+    platform_.clock.Now = test::MakeFileTime(2024, 1, 1, 12);
     const FileTime first = platform_.clock.Now;
     Merge({MakeAvailable({.ssid = "Net",
                           .security = 0,
@@ -291,7 +291,7 @@ TEST_F(MergeTest, FoldUpdatesOnlyTheMeasuredFields) {
                     .quality = 20,
                     .frequency = 2412000,
                     .rates = {0x0016}})});
-    platform_.clock.Now += 10 * testing::kFileTimeSecond;
+    platform_.clock.Now += 10 * test::kFileTimeSecond;
     const FileTime second = platform_.clock.Now;
     Merge({MakeAvailable({.ssid = "NET",
                           .security = 1,
@@ -514,7 +514,7 @@ TEST_F(MergeTest, ListsAreForgottenAfterTheMerge) {
 
 // The walk of a WZC block stays inside the bytes it was given.
 TEST(WzcBlockTest, WalkEndsWhereTheBlockEnds) {
-    using testing::WzcSpec;
+    using test::WzcSpec;
     const WzcSpec a{.mac = kMacA, .ssid = "A", .rssi = -50};
     const WzcSpec b{.mac = kMacB, .ssid = "B", .rssi = -60, .length = 200};
     struct Case {
@@ -536,7 +536,7 @@ TEST(WzcBlockTest, WalkEndsWhereTheBlockEnds) {
         {"no room for a length field",
          [&] {
              std::vector<std::uint8_t> block = cutLengthField;
-             testing::PutU32(block, 0, 2);
+             test::PutU32(block, 0, 2);
              return block;
          }(),
          1},

@@ -12,7 +12,7 @@
 #include "scan/network_entry.h"
 #include "scan/snapshot_records.h"
 
-namespace zembrin::testing {
+namespace zembrin::test {
 
 inline SsidBytes MakeSsid(std::string_view text) {
     SsidBytes ssid;
@@ -126,4 +126,4 @@ inline std::vector<std::uint8_t> MakeWzcBlock(std::initializer_list<WzcSpec> rec
     return block;
 }
 
-}  // namespace zembrin::testing
+}  // namespace zembrin::test

@@ -13,8 +13,8 @@
 namespace zembrin {
 namespace {
 
-using settings_test::KeyValues;
-using settings_test::MemoryStore;
+using test::KeyValues;
+using test::MemoryStore;
 
 Settings Scrambled() {
     Settings settings;

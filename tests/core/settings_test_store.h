@@ -14,7 +14,7 @@
 #include "support/settings_store.h"
 #include "support/hex.h"
 
-namespace zembrin::settings_test {
+namespace zembrin::test {
 
 using KeyValues = std::vector<std::pair<std::u16string, std::u16string>>;
 
@@ -117,4 +117,4 @@ class MemoryStore final : public SettingsStore {
     KeyValues values_;
 };
 
-}  // namespace zembrin::settings_test
+}  // namespace zembrin::test

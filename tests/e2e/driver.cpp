@@ -3,6 +3,8 @@
 #include <commctrl.h>
 
 #include "../common/screen_capture_win.h"
+#include "../common/test_files_win.h"
+#include "../common/test_text.h"
 #include "resource_ids.h"
 
 #include <algorithm>
@@ -65,23 +67,6 @@ void EmptyFolder(const std::wstring& path) {
 
 }  // namespace
 
-bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD stepMs) {
-    const DWORD start = GetTickCount();
-    while (true) {
-        if (done()) {
-            return true;
-        }
-        if (GetTickCount() - start >= timeoutMs) {
-            return false;
-        }
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageW(&message);
-        }
-        Sleep(stepMs);
-    }
-}
-
 std::wstring Widen(const std::string& utf8) {
     const int count =
         MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
@@ -91,12 +76,8 @@ std::wstring Widen(const std::string& utf8) {
 }
 
 std::string Narrow(const std::wstring& text) {
-    const int count = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                          nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(count), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), count,
-                        nullptr, nullptr);
-    return bytes;
+    return zembrin::test::Narrow(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
 }
 
 // --- TestFolder ---
@@ -113,34 +94,11 @@ TestFolder::TestFolder(const std::wstring& name) {
 }
 
 bool TestFolder::WriteText(const std::wstring& name, const std::string& bytes) const {
-    HANDLE file = CreateFileW(File(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return false;
-    }
-    DWORD written = 0;
-    const bool ok =
-        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-        written == bytes.size();
-    CloseHandle(file);
-    return ok;
+    return zembrin::test::WriteFileBytes(File(name).c_str(), bytes);
 }
 
 std::optional<std::string> TestFolder::ReadBytes(const std::wstring& name) const {
-    HANDLE file = CreateFileW(File(name).c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return std::nullopt;
-    }
-    std::string bytes;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) {
-        bytes.append(buffer, read);
-    }
-    CloseHandle(file);
-    return bytes;
+    return zembrin::test::ReadFileBytes(File(name).c_str());
 }
 
 bool TestFolder::Exists(const std::wstring& name) const {
@@ -432,6 +390,9 @@ HWND Program::WaitForDialog(const std::wstring& title, DWORD timeoutMs) const {
 }
 
 bool Program::UseMenu(WORD menuKey, const std::vector<WORD>& keys) {
+    // A menu that opens under the pointer selects the item there as soon as it shows, in a race
+    // with the keys: the pointer goes out of the way first.
+    MovePointer(POINT{GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1});
     if (!PressChord(main_, {VK_MENU, menuKey})) {
         return false;
     }
@@ -605,17 +566,28 @@ void PostClick(HWND window, POINT client) {
     PostMessageW(window, WM_LBUTTONUP, 0, at);
 }
 
+namespace {
+
+// A mouse input at a point of the screen (absolute positions run from 0 to 65535 across the
+// primary screen).
+INPUT MouseAt(POINT screen, DWORD flags) {
+    INPUT input{};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = MulDiv(screen.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = MulDiv(screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | flags;
+    return input;
+}
+
+}  // namespace
+
+void MovePointer(POINT screen) {
+    INPUT input = MouseAt(screen, 0);
+    SendInput(1, &input, sizeof(INPUT));
+}
+
 void ClickScreen(POINT screen, bool right) {
-    // Absolute positions run from 0 to 65535 across the primary screen.
-    const LONG x = MulDiv(screen.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-    const LONG y = MulDiv(screen.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    INPUT inputs[3] = {};
-    for (INPUT& input : inputs) {
-        input.type = INPUT_MOUSE;
-        input.mi.dx = x;
-        input.mi.dy = y;
-        input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    }
+    INPUT inputs[3] = {MouseAt(screen, 0), MouseAt(screen, 0), MouseAt(screen, 0)};
     inputs[1].mi.dwFlags |= right ? MOUSEEVENTF_RIGHTDOWN : MOUSEEVENTF_LEFTDOWN;
     inputs[2].mi.dwFlags |= right ? MOUSEEVENTF_RIGHTUP : MOUSEEVENTF_LEFTUP;
     SendInput(1, &inputs[0], sizeof(INPUT));
@@ -657,7 +629,7 @@ bool PressChord(HWND window, const std::vector<WORD>& keys, bool activate) {
 
 bool SaveScreen(const std::wstring& path) {
     const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    return zembrin::testing::SaveScreenRect(screen, path);
+    return zembrin::test::SaveScreenRect(screen, path);
 }
 
 COLORREF ScreenPixel(POINT screen) {

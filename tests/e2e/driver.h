@@ -20,12 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "../common/wait_win.h"
+
 namespace e2e {
 
-// Waits until done() holds, pumping this thread's messages meanwhile; false after timeoutMs.
-bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs, DWORD stepMs = 50);
+// Waiting handles this process's messages meanwhile (see wait_win.h).
+using zembrin::test::WaitUntil;
 
 std::wstring Widen(const std::string& utf8);
+// UTF-8 for messages and for comparing with files.
 std::string Narrow(const std::wstring& text);
 
 // A folder of the build tree for one test, made empty, with its own copy of Zembrin.exe.
@@ -216,6 +219,8 @@ class Program {
 // --- input ---
 // A left click at a point of a window's client area, as posted mouse messages (no focus needed).
 void PostClick(HWND window, POINT client);
+// Moves the pointer through the system's input queue to a point of the screen.
+void MovePointer(POINT screen);
 // A left (or right) click through the system's input queue at a point of the screen.
 void ClickScreen(POINT screen, bool right = false);
 // Presses keys through the input queue: a chord of virtual keys, pressed in order and released

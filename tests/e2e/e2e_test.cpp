@@ -277,7 +277,7 @@ TEST_P(SwitchTest, EndsWithoutAWindowAndLeavesTheSettingsAlone) {
                 sawWindow = sawWindow || !app.MainWindows().empty();
                 return !app.Running();
             },
-            Program::kStartTimeoutMs, 10);
+            Program::kStartTimeoutMs);
         return app.WaitForExit(1000);
     }();
     EXPECT_EQ(code, std::optional<DWORD>(0));

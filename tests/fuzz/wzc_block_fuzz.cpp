@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();  // more records than the block can hold
     }
 
-    static const zembrin::testing::FakePlatform platform;
+    static const zembrin::test::FakePlatform platform;
     zembrin::NetworkTable table(platform.Get());
     table.Vendors().Load("00-1A-2B   (hex)\t\tExample Corp\n");
     for (bool withNetworkList : {false, true}) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../common/screen_capture_win.h"
+#include "../common/wait_win.h"
 #include "app/window_base_win.h"
 #include "report/column_settings.h"
 #include "report/column_settings_win.h"
@@ -35,18 +36,6 @@
 namespace {
 
 using namespace zembrin;
-
-void Pump(DWORD milliseconds) {
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < milliseconds) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        Sleep(10);
-    }
-}
 
 std::string ReadFile(const char* path) {
     std::ifstream file(path, std::ios::binary);
@@ -176,11 +165,11 @@ INT_PTR CALLBACK PlainProc(HWND, UINT, WPARAM, LPARAM) {
 bool Save(HWND dialog, const std::wstring& folder, const wchar_t* name) {
     SetWindowPos(dialog, HWND_TOP, 20, 20, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
     UpdateWindow(dialog);
-    Pump(400);
+    test::PumpFor(400);
     RECT rect{};
     GetWindowRect(dialog, &rect);
     const std::wstring path = folder + L"\\dialog_" + name + L".bmp";
-    if (!zembrin::testing::SaveScreenRect(rect, path)) {
+    if (!zembrin::test::SaveScreenRect(rect, path)) {
         std::fprintf(stderr, "%ls: the picture cannot be saved\n", name);
         return false;
     }
@@ -211,7 +200,7 @@ int wmain(int argc, wchar_t** argv) {
         if (dialog != nullptr) {
             DestroyWindow(dialog);
         }
-        Pump(50);
+        test::PumpFor(50);
     }
 
     DemoList demo;
@@ -235,7 +224,7 @@ int wmain(int argc, wchar_t** argv) {
         if (window != nullptr) {
             DestroyWindow(window);
         }
-        Pump(50);
+        test::PumpFor(50);
     }
     {
         // The row of the office's guest network.
@@ -255,7 +244,7 @@ int wmain(int argc, wchar_t** argv) {
         if (window != nullptr) {
             DestroyWindow(window);
         }
-        Pump(50);
+        test::PumpFor(50);
     }
     {
         FindSession find;
@@ -269,7 +258,7 @@ int wmain(int argc, wchar_t** argv) {
             DestroyWindow(find.Dialog());
             find.Closed();
         }
-        Pump(50);
+        test::PumpFor(50);
     }
     return failures == 0 ? 0 : 1;
 }

@@ -20,9 +20,10 @@
 namespace zembrin {
 namespace {
 
-using app_test::AppWindow;
-using app_test::Opened;
-using app_test::PumpUntil;
+using test::AppWindow;
+using test::Opened;
+using test::PumpFor;
+using test::WaitUntil;
 
 class MainWindowTest : public testing::Test {
   protected:
@@ -44,28 +45,36 @@ class MainWindowTest : public testing::Test {
         for (int item = 0; item < app.Items(); ++item) {
             app.window->View()->SetItemState(item, item < count ? LVIS_SELECTED : 0, LVIS_SELECTED);
         }
-        PumpUntil([] { return false; }, 100);
+        PumpFor(100);
     }
 
     AppWindow app;
 };
 
 TEST_F(MainWindowTest, ScanningStartsOnlyAfterTheWindowHasBeenShownAndPainted) {
-    // Creation, showing and the first paint make no wireless call: they come only after the
-    // message loop has waited once, which is when the painted window reaches the screen.
-    ASSERT_TRUE(app.Create(app_test::kThreeNetworks));
+    // Creation, showing and the first paint make no wireless call: scanning waits for the start
+    // timer, which comes only after the message loop has waited once, which is when the painted
+    // window reaches the screen.
+    ASSERT_TRUE(app.Create(test::kThreeNetworks));
     EXPECT_TRUE(IsWindowVisible(app.Handle()));
     RECT update{};
     EXPECT_FALSE(GetUpdateRect(app.List(), &update, FALSE));
     EXPECT_TRUE(simradio::Control::Calls("WlanOpenHandle").empty());
-    MSG message{};
-    EXPECT_FALSE(PeekMessageW(&message, app.Handle(), WM_TIMER, WM_TIMER, PM_NOREMOVE));
+
+    // The start timer is armed, however long all that took; taken away, nothing starts.
+    ASSERT_TRUE(KillTimer(app.Handle(), kStartTimerId));
+    test::PumpFor(200);
+    EXPECT_TRUE(simradio::Control::Calls("WlanOpenHandle").empty());
+    EXPECT_EQ(app.Items(), 0);
+
+    // Armed again, it starts scanning, once.
+    app.window->ScheduleScanningStart();
     EXPECT_TRUE(app.WaitForItems(3));
     EXPECT_EQ(simradio::Control::Calls("WlanOpenHandle").size(), 1u);
 }
 
 TEST_F(MainWindowTest, BuildsItsChildrenAndLaysThemOut) {
-    ASSERT_TRUE(app.Create(app_test::kThreeNetworks));
+    ASSERT_TRUE(app.Create(test::kThreeNetworks));
     const MainWindow& w = *app.window;
     // The status bar is child 257, the toolbar 258, the list 259.
     const std::pair<HWND, const wchar_t*> children[] = {
@@ -145,7 +154,7 @@ TEST_P(CommandStateTest, FollowTheRowsAndTheSelection) {
     if (c.items > 0) {
         ASSERT_TRUE(app.WaitForItems(c.items));
     } else {
-        PumpUntil([] { return false; }, 500);
+        PumpFor(500);
     }
     Select(c.selected);
     ASSERT_EQ(app.window->View()->SelectedCount(false), c.selected);
@@ -186,16 +195,16 @@ TEST_P(CommandStateTest, FollowTheRowsAndTheSelection) {
 INSTANTIATE_TEST_SUITE_P(
     Rows,
     CommandStateTest,
-    testing::Values(StateCase{"NoRows", app_test::kNoAdapter, 0, 0, false, false, false},
-                    StateCase{"NoneSelected", app_test::kThreeNetworks, 3, 0, false, false, true},
-                    StateCase{"OneSelected", app_test::kThreeNetworks, 3, 1, true, true, true},
-                    StateCase{"TwoSelected", app_test::kThreeNetworks, 3, 2, false, true, true}),
+    testing::Values(StateCase{"NoRows", test::kNoAdapter, 0, 0, false, false, false},
+                    StateCase{"NoneSelected", test::kThreeNetworks, 3, 0, false, false, true},
+                    StateCase{"OneSelected", test::kThreeNetworks, 3, 1, true, true, true},
+                    StateCase{"TwoSelected", test::kThreeNetworks, 3, 2, false, true, true}),
     [](const testing::TestParamInfo<StateCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, ASelectionBurstBecomesOneStatusUpdate) {
-    ASSERT_TRUE(app.Create(app_test::kThreeNetworks));
+    ASSERT_TRUE(app.Create(test::kThreeNetworks));
     ASSERT_TRUE(app.WaitForItems(3));
-    PumpUntil([] { return false; }, 100);
+    PumpFor(100);
     app.Command(IDM_SELECT_ALL);
     MSG message;
     int posted = 0;
@@ -209,7 +218,7 @@ TEST_F(MainWindowTest, ASelectionBurstBecomesOneStatusUpdate) {
     EXPECT_EQ(MenuState(0, IDM_PROPERTIES) & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
 
     app.Command(IDM_DESELECT_ALL);
-    PumpUntil([] { return false; }, 100);
+    PumpFor(100);
     EXPECT_EQ(app.window->View()->SelectedCount(false), 0);
     EXPECT_EQ(app.StatusText(0), u"3 无线网络");
 }
@@ -224,7 +233,7 @@ struct OptionCase {
 };
 
 TEST_F(MainWindowTest, OptionCommandsFlipTheirOptionAndCheckMark) {
-    ASSERT_TRUE(app.Create(app_test::kThreeNetworks, u"/nosaveload"));
+    ASSERT_TRUE(app.Create(test::kThreeNetworks, u"/nosaveload"));
     const OptionCase cases[] = {
         {IDM_SHOW_GRID, 2, &Settings::ShowGridLines, LVS_EX_GRIDLINES},
         {IDM_SHOW_INFO_TIP, 2, &Settings::ShowInfoTip, LVS_EX_INFOTIP},
@@ -254,11 +263,12 @@ TEST_F(MainWindowTest, OptionCommandsFlipTheirOptionAndCheckMark) {
 }
 
 TEST_F(MainWindowTest, UpdateRateItemsSetTheRateAndItsMark) {
-    ASSERT_TRUE(app.Create(app_test::kThreeNetworks, u"/nosaveload"));
+    ASSERT_TRUE(app.Create(test::kThreeNetworks, u"/nosaveload"));
     HMENU rates = GetSubMenu(GetSubMenu(app.Menu(), 3), 0);
     for (const UINT command : {IDM_UPDATE_RATE_LOW, IDM_UPDATE_RATE_MEDIUM, IDM_UPDATE_RATE_HIGH}) {
         app.Command(static_cast<WORD>(command));
-        EXPECT_EQ(app.window->Options().UpdateRate, static_cast<std::int32_t>(command - 41100));
+        EXPECT_EQ(app.window->Options().UpdateRate,
+                  static_cast<std::int32_t>(command - IDM_UPDATE_RATE_BASE));
         for (UINT item = IDM_UPDATE_RATE_HIGH; item <= IDM_UPDATE_RATE_LOW; ++item) {
             EXPECT_EQ((GetMenuState(rates, item, MF_BYCOMMAND) & MF_CHECKED) != 0, item == command)
                 << command << " " << item;
@@ -285,13 +295,13 @@ class StatusClickTest : public MainWindowTest, public testing::WithParamInterfac
 
 TEST_P(StatusClickTest, OpensTheLinkOrTheLocationSettings) {
     const ClickCase& c = GetParam();
-    std::string scenario = app_test::kThreeNetworks;
+    std::string scenario = test::kThreeNetworks;
     if (c.refused) {
         scenario += "fault WlanGetNetworkBssList code=access_denied\n";
     }
     ASSERT_TRUE(app.Create(scenario, u"/nosaveload"));
-    ASSERT_TRUE(PumpUntil([&] { return app.window->Scan()->ScanResultCount() >= 1; }));
-    PumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(test::WaitUntil([&] { return app.window->Scan()->ScanResultCount() >= 1; }));
+    test::PumpFor(100);
     const std::u16string notice = Language().LoadText(IDS_LOCATION_REFUSED);
     const std::u16string text = app.StatusText(0);
     if (c.refused) {
@@ -309,7 +319,7 @@ TEST_P(StatusClickTest, OpensTheLinkOrTheLocationSettings) {
     const LPARAM at = MAKELPARAM(pane.left + 10, (pane.top + pane.bottom) / 2);
     PostMessageW(app.Status(), WM_LBUTTONDOWN, MK_LBUTTON, at);
     PostMessageW(app.Status(), WM_LBUTTONUP, 0, at);
-    PumpUntil([] { return false; }, 200);
+    test::PumpFor(200);
     EXPECT_EQ(Opened(), c.opened);
 }
 
@@ -323,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindowTest, ToolbarTipsShowTheMenuTextOfTheirCommand) {
-    ASSERT_TRUE(app.Create(app_test::kNoAdapter, u"/nosaveload"));
+    ASSERT_TRUE(app.Create(test::kNoAdapter, u"/nosaveload"));
     const auto tips = reinterpret_cast<HWND>(SendMessageW(app.Toolbar(), TB_GETTOOLTIPS, 0, 0));
     ASSERT_NE(tips, nullptr);
     const std::pair<UINT, std::u16string> cases[] = {
@@ -347,7 +357,7 @@ TEST_F(MainWindowTest, ToolbarTipsShowTheMenuTextOfTheirCommand) {
 // --- the exit sequence ---
 
 TEST_F(MainWindowTest, TheExitSequenceRunsOnceAndLateResultsFindNoTable) {
-    ASSERT_TRUE(app.Create(app_test::kThreeNetworks));
+    ASSERT_TRUE(app.Create(test::kThreeNetworks));
     ASSERT_TRUE(app.WaitForItems(3));
     MainWindow& w = *app.window;
     const std::u16string report = w.ReportPath();
@@ -387,7 +397,7 @@ TEST_F(MainWindowTest, TheExitSequenceRunsOnceAndLateResultsFindNoTable) {
 }
 
 TEST_F(MainWindowTest, SettingsComeBackInTheNextWindow) {
-    ASSERT_TRUE(app.Create(app_test::kThreeNetworks));
+    ASSERT_TRUE(app.Create(test::kThreeNetworks));
     ASSERT_TRUE(app.WaitForItems(3));
     app.Command(IDM_SHOW_GRID);
     app.Command(IDM_BEEP_ON_NEW_NETWORK);
@@ -398,7 +408,7 @@ TEST_F(MainWindowTest, SettingsComeBackInTheNextWindow) {
     const Settings saved = app.window->Options();
     app.Destroy();
 
-    ASSERT_TRUE(app.Create(app_test::kThreeNetworks));
+    ASSERT_TRUE(app.Create(test::kThreeNetworks));
     EXPECT_EQ(app.window->Options(), saved);
     EXPECT_EQ(SendMessageW(app.List(), LVM_GETCOLUMNWIDTH, 4, 0), 123);
     EXPECT_EQ(app.window->View()->SavedSortKey(), 12u | 0x1000u);
@@ -409,17 +419,17 @@ TEST_F(MainWindowTest, SettingsComeBackInTheNextWindow) {
 
 TEST_F(MainWindowTest, AFaultInAMergeIsReportedAndScanningGoesOn) {
     // The first cycle's list claims far more entries than its memory holds.
-    std::string scenario = app_test::kThreeNetworks;
+    std::string scenario = test::kThreeNetworks;
     scenario += "fault WlanGetNetworkBssList overclaim=100000 cycles=1\n";
     test::ScopedCrashRunner crashes;
     crashes.answer = kCrashContinue;
     ASSERT_TRUE(app.Create(scenario, u"/nosaveload"));
-    ASSERT_TRUE(PumpUntil([&] { return !crashes.reports.empty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !crashes.reports.empty(); }));
     EXPECT_EQ(crashes.owners.front(), app.Handle());
     EXPECT_EQ(crashes.reports.front().rfind(u"Exception C0000005 at address ", 0), 0u);
 
     // The worker was let go and the timer armed again; the next cycle merges.
-    ASSERT_TRUE(PumpUntil([&] { return !app.window->Scan()->IsScanRunning(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !app.window->Scan()->IsScanRunning(); }));
     EXPECT_EQ(app.window->Scan()->TimerPeriod(), 10000u);
     app.Command(IDM_REFRESH);
     EXPECT_TRUE(app.WaitForItems(3));

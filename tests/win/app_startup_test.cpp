@@ -12,19 +12,10 @@
 #include "support/command_line.h"
 #include "support/language_win.h"
 #include "support/text_win.h"
+#include "tests/common/test_text.h"
 
 namespace zembrin {
 namespace {
-
-std::string Utf8(std::u16string_view text) {
-    const std::wstring_view wide = AsWide(text);
-    const int count = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                          nullptr, 0, nullptr, nullptr);
-    std::string bytes(static_cast<std::size_t>(count), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), bytes.data(), count,
-                        nullptr, nullptr);
-    return bytes;
-}
 
 struct SwitchCase {
     const char16_t* line;
@@ -48,9 +39,9 @@ TEST(StartupSwitches, AreWholeWordsInAnyCase) {
         StringList words;
         SplitCommandLine(words, c.line);
         const Switches switches = ReadSwitches(words);
-        EXPECT_EQ(switches.saveLanguageFile, c.saveLanguageFile) << Utf8(c.line);
-        EXPECT_EQ(switches.deleteRegKey, c.deleteRegKey) << Utf8(c.line);
-        EXPECT_EQ(switches.noSaveLoad, c.noSaveLoad) << Utf8(c.line);
+        EXPECT_EQ(switches.saveLanguageFile, c.saveLanguageFile) << test::Narrow(c.line);
+        EXPECT_EQ(switches.deleteRegKey, c.deleteRegKey) << test::Narrow(c.line);
+        EXPECT_EQ(switches.noSaveLoad, c.noSaveLoad) << test::Narrow(c.line);
     }
 }
 
@@ -73,10 +64,10 @@ TEST(StartupHandOver, ShowsOnlyAHiddenEarlierInstance) {
     if (!simradio::Control::Available()) {
         GTEST_SKIP() << "the simulated radio is not installed in the system folder";
     }
-    app_test::AppWindow earlier;
+    test::AppWindow earlier;
     earlier.className = u"ZembrinHandOverTestWindow";
     const wchar_t* className = WidePtr(earlier.className);
-    ASSERT_TRUE(earlier.Create(app_test::kNoAdapter, u"/nosaveload"));
+    ASSERT_TRUE(earlier.Create(test::kNoAdapter, u"/nosaveload"));
     HWND window = earlier.Handle();
 
     // Visible: this start goes on, and nothing is sent.
@@ -88,7 +79,7 @@ TEST(StartupHandOver, ShowsOnlyAHiddenEarlierInstance) {
     ShowWindow(window, SW_MAXIMIZE);
     ShowWindow(window, SW_HIDE);
     EXPECT_TRUE(HandOverToHiddenInstance(className));
-    EXPECT_TRUE(app_test::PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 10000));
+    EXPECT_TRUE(test::WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 10000));
     EXPECT_FALSE(IsZoomed(window));
 
     // No earlier instance of that class at all.
@@ -102,7 +93,7 @@ std::u16string TempFolder() {
 }
 
 TEST(ReportPath, UsesTheProgramFolderUnlessItIsReadOnly) {
-    const std::u16string base = app_test::TestFolderPath();
+    const std::u16string base = test::TestFolderPath();
     CreateDirectoryW(WidePtr(base), nullptr);
     // Wine keeps no read-only bit on folders; a read-only file has the bit all the same.
     const std::u16string readOnly = base + u"\\read-only.txt";

@@ -8,7 +8,6 @@
 
 #include <windows.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,9 +16,10 @@
 #include "app/startup_win.h"
 #include "support/command_line.h"
 #include "support/text_win.h"
+#include "tests/common/wait_win.h"
 #include "tests/simradio/sim_radio_control.h"
 
-namespace zembrin::app_test {
+namespace zembrin::test {
 
 inline constexpr char16_t kTestClass[] = u"ZembrinAppTestWindow";
 
@@ -33,29 +33,9 @@ inline constexpr char kThreeNetworks[] =
 // No adapter at all.
 inline constexpr char kNoAdapter[] = "\n";
 
-// Pumps this thread's messages (the window's, and the scan worker's sent ones) until done()
-// holds; false after timeoutMs.
-inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start >= timeoutMs) {
-            return false;
-        }
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message != WM_QUIT) {
-                TranslateMessage(&message);
-                DispatchMessageW(&message);
-            }
-        }
-        Sleep(5);
-    }
-    return true;
-}
-
 // Takes every message off the queue (a quit message included).
 inline void Drain() {
-    PumpUntil([] { return false; }, 50);
+    PumpFor(50);
 }
 
 inline std::u16string TestFolderPath() {
@@ -128,7 +108,7 @@ class AppWindow {
     int Items() const { return static_cast<int>(SendMessageW(List(), LVM_GETITEMCOUNT, 0, 0)); }
 
     bool WaitForItems(int count) {
-        return PumpUntil([&] { return Items() == count; });
+        return WaitUntil([&] { return Items() == count; });
     }
 
     std::u16string StatusText(int part) const {
@@ -162,4 +142,4 @@ class AppWindow {
     std::u16string settingsPath;
 };
 
-}  // namespace zembrin::app_test
+}  // namespace zembrin::test

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-namespace zembrin::testing {
+namespace zembrin::test {
 
 class ClipboardLock {
   public:
@@ -25,4 +25,4 @@ class ClipboardLock {
     HANDLE mutex_;
 };
 
-}  // namespace zembrin::testing
+}  // namespace zembrin::test

@@ -124,7 +124,7 @@ TEST(CrashReportOfAHandler, FaultShowsCodeAddressModuleRegistersAndMemory) {
 
 // --- the dialog itself, driven from a timer of its modal loop ---
 
-using testing::ClipboardLock;
+using test::ClipboardLock;
 
 std::optional<std::u16string> ClipboardText() {
     for (int i = 0; i < 100 && !OpenClipboard(nullptr); ++i) {

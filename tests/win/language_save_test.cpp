@@ -3,23 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "language_test_files.h"
+#include "tests/common/program_menus_win.h"
 #include "support/language_win.h"
 #include "support/language_writer_win.h"
 
 namespace zembrin {
 namespace {
 
-using testing::Decimal;
-using testing::FreshPath;
-using testing::ProfileSection;
-using testing::ProfileString;
-using testing::ReadFileBytes;
-using testing::ReadProfileFile;
+using test::Decimal;
+using test::FreshPath;
+using test::ProfileSection;
+using test::ProfileString;
+using test::ReadFileBytes;
+using test::ReadProfileFile;
 
 using Keys = std::vector<std::pair<std::u16string, std::u16string>>;
 
@@ -53,66 +55,41 @@ std::u16string BuiltInString(unsigned id) {
 }
 
 // The file "/savelangfile" writes from the built-in resources, section by section, with the
-// values as they stand in the file.
+// values as they stand in the file: each menu's items but separators, without their
+// accelerators' texts; each dialog's caption and control texts but the crash dialog's (which
+// is not translated); then the strings.
 std::vector<ProfileSection> ExpectedTemplate() {
     std::vector<ProfileSection> sections = {
-        {u"general", {{u"TranslatorName", u""}, {u"TranslatorURL", u""}, {u"Version", u""}}},
-        {u"menu_102",
-         {{u"70001", u"文件(&F)"},
-          {u"40001", u"保存选定项目(&S)"},
-          {u"40009", u"属性(&P)"},
-          {u"40002", u"退出(&X)"},
-          {u"70002", u"编辑(&E)"},
-          {u"40014", u"查找(&F)"},
-          {u"40008", u"复制选定项目(&C)"},
-          {u"40007", u"全选(&A)"},
-          {u"40015", u"取消全选"},
-          {u"70003", u"查看(&V)"},
-          {u"40005", u"显示网格(&G)"},
-          {u"40022", u"显示工具栏(&T)"},
-          {u"40006", u"HTML 报告 - 所有项目(&H)"},
-          {u"40010", u"HTML 报告 - 选定项目(&E)"},
-          {u"40011", u"选择列(&N)"},
-          {u"40012", u"自动调整列宽(&A)"},
-          {u"70004", u"选项(&O)"},
-          {u"71001", u"更新速率"},
-          {u"41103", u"低"},
-          {u"41102", u"中等"},
-          {u"41101", u"高"},
-          {u"40023", u"刷新后自动排序(&S)"},
-          {u"40024", u"标记最佳网络连接(&B)"},
-          {u"40025", u"显示系统栏图标(&T)"},
-          {u"40032", u"有新网络响鸣(&B)"},
-          {u"40033", u"重启无线网络服务(&R)"},
-          {u"70005", u"帮助(&H)"},
-          {u"40003", u"关于(&A)"}}},
-        {u"menu_104",
-         {{u"70001", u"列表"},
-          {u"40001", u"保存选定项目(&S)"},
-          {u"40008", u"复制选定项目(&C)"},
-          {u"40006", u"HTML 报告 - 所有项目"},
-          {u"40010", u"HTML 报告 - 选定项目"},
-          {u"40011", u"选择列(&N)"},
-          {u"40012", u"自动调整列宽(&A)"},
-          {u"40009", u"属性(&P)"},
-          {u"40004", u"刷新(&R)"}}},
-        {u"menu_109",
-         {{u"70001", u"系统栏"}, {u"40026", u"打开 Zembrin(&O)"}, {u"40002", u"退出(&X)"}}},
-        {u"dialog_105", {{u"caption", u"属性"}, {u"1", u"确定"}}},
-        {u"dialog_112", {{u"1", u"确定"}, {u"1005", u"翻译"}}},
-        {u"dialog_1096",
-         {{u"caption", u"列设置"},
-          {u"1003", u"上移(&U)"},
-          {u"1004", u"下移(&D)"},
-          {u"1006", u"显示(&S)"},
-          {u"1007", u"隐藏(&H)"},
-          {u"1008", u"默认"},
-          {u"1", u"确定"},
-          {u"2", u"取消"},
-          // Quotes that belong to a text are kept by one more pair around it.
-          {u"1000", u"\"\"检查你要使其可见的栏目,用上移和下移按钮重新排序.\"\""},
-          {u"1002", u"所选列的宽度(按像素):"}}},
-    };
+        {u"general", {{u"TranslatorName", u""}, {u"TranslatorURL", u""}, {u"Version", u""}}}};
+    for (const test::ProgramMenu& menu : test::kProgramMenus) {
+        ProfileSection section{u"menu_" + Decimal(menu.id), {}};
+        for (const test::MenuItemText& item : menu.items) {
+            if (item.kind != test::MenuItemKind::kSeparator) {
+                const std::u16string_view text(item.text);
+                section.keys.emplace_back(Decimal(item.id),
+                                          std::u16string(text.substr(0, text.find(u'\t'))));
+            }
+        }
+        sections.push_back(section);
+    }
+    for (const test::ProgramDialog& dialog : test::kProgramDialogs) {
+        if (dialog.id == IDD_CRASH) {
+            continue;
+        }
+        ProfileSection section{u"dialog_" + Decimal(dialog.id), {}};
+        if (dialog.caption[0] != u'\0') {
+            section.keys.emplace_back(u"caption", dialog.caption);
+        }
+        for (const test::DialogText& text : dialog.texts) {
+            std::u16string value = text.text;
+            // Quotes that belong to a text are kept by one more pair around it.
+            if (value.front() == u'"' || value.back() == u'"') {
+                value = u"\"" + value + u"\"";
+            }
+            section.keys.emplace_back(Decimal(text.control), value);
+        }
+        sections.push_back(section);
+    }
     ProfileSection strings{u"strings", {}};
     for (unsigned id : StringIds()) {
         std::u16string text = BuiltInString(id);
@@ -140,10 +117,8 @@ TEST(LanguageSave, WritesEveryTextOfTheResourcesInTheirOrderWithChineseIntact) {
     std::u16string path = FreshPath(".ini");
     EXPECT_TRUE(SaveLanguageTemplate(nullptr, path));
 
-    std::vector<unsigned char> bytes = ReadFileBytes(path);
-    ASSERT_GE(bytes.size(), 2u);
-    EXPECT_EQ(bytes[0], 0xFF);
-    EXPECT_EQ(bytes[1], 0xFE);
+    const std::string bytes = ReadFileBytes(path).value_or("");
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
     ExpectSameFile(ReadProfileFile(path), ExpectedTemplate());
 }
 
@@ -162,7 +137,7 @@ TEST(LanguageSave, EveryWrittenStringReadsBackAsTheBuiltInText) {
 TEST(LanguageSave, RunningTwiceGivesTheSameFile) {
     std::u16string path = FreshPath(".ini");
     ASSERT_TRUE(SaveLanguageTemplate(nullptr, path));
-    std::vector<unsigned char> first = ReadFileBytes(path);
+    const std::optional<std::string> first = ReadFileBytes(path);
     ASSERT_TRUE(SaveLanguageTemplate(nullptr, path));
     EXPECT_EQ(ReadFileBytes(path), first);
 }
@@ -196,22 +171,20 @@ TEST_P(LanguageSaveTranslated, KeepsTranslationsAndFillsOnlyMissingOrEmptyKeys) 
         "[dialog_1096]\r\n1003=Up\r\ncaption=\r\n";
     switch (GetParam().encoding) {
         case Encoding::Utf16:
-            testing::WriteUnicodeFile(path, testing::ToText(translation));
+            test::WriteUnicodeFile(path, test::ToText(translation));
             break;
         case Encoding::Ansi:
-            testing::WriteAnsiFile(path, translation);
+            test::WriteAnsiFile(path, translation);
             break;
         case Encoding::Utf8:
-            testing::WriteAnsiFile(path, std::string("\xEF\xBB\xBF") + translation);
+            test::WriteAnsiFile(path, std::string("\xEF\xBB\xBF") + translation);
             break;
     }
 
     ASSERT_TRUE(SaveLanguageTemplate(nullptr, path));
 
-    std::vector<unsigned char> bytes = ReadFileBytes(path);
-    ASSERT_GE(bytes.size(), 2u);
-    EXPECT_EQ(bytes[0], 0xFF);
-    EXPECT_EQ(bytes[1], 0xFE);
+    const std::string bytes = ReadFileBytes(path).value_or("");
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
 
     struct Expected {
         const char16_t* section;
@@ -236,7 +209,7 @@ TEST_P(LanguageSaveTranslated, KeepsTranslationsAndFillsOnlyMissingOrEmptyKeys) 
     };
     for (const Expected& e : kept) {
         EXPECT_EQ(ProfileString(path, e.section, e.key), e.value)
-            << testing::Narrow(e.section) << "/" << testing::Narrow(e.key);
+            << test::Narrow(e.section) << "/" << test::Narrow(e.key);
     }
 
     // Every key of the template is there, and nothing was written twice.
@@ -255,12 +228,12 @@ TEST_P(LanguageSaveTranslated, KeepsTranslationsAndFillsOnlyMissingOrEmptyKeys) 
             for (const auto& entry : actual->keys) {
                 count += entry.first == key ? 1 : 0;
             }
-            EXPECT_EQ(count, 1) << testing::Narrow(expected.name) << "/" << testing::Narrow(key);
+            EXPECT_EQ(count, 1) << test::Narrow(expected.name) << "/" << test::Narrow(key);
         }
     }
 
     // Nothing changes the second time.
-    std::vector<unsigned char> first = ReadFileBytes(path);
+    const std::optional<std::string> first = ReadFileBytes(path);
     ASSERT_TRUE(SaveLanguageTemplate(nullptr, path));
     EXPECT_EQ(ReadFileBytes(path), first);
 }
@@ -275,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(Encodings,
 TEST(LanguageSave, FileThatCannotBeWrittenFailsQuietly) {
     std::u16string path = FreshPath("_missing_folder\\x_lng.ini");
     EXPECT_FALSE(SaveLanguageTemplate(nullptr, path));
-    EXPECT_TRUE(ReadFileBytes(path).empty());
+    EXPECT_TRUE(ReadFileBytes(path).value_or("").empty());
 }
 
 TEST(LanguageFilePathTest, ReplacesTheProgramsExtension) {

@@ -10,7 +10,10 @@
 #include <utility>
 #include <vector>
 
-namespace zembrin::testing {
+#include "tests/common/test_files_win.h"
+#include "tests/common/test_text.h"
+
+namespace zembrin::test {
 
 // A path in the test output folder named after the running test, with no file there yet.
 inline std::u16string FreshPath(const char* suffix) {
@@ -41,41 +44,16 @@ inline std::wstring Wide(const std::u16string& text) {
     return std::wstring(text.begin(), text.end());
 }
 
-inline std::vector<unsigned char> ReadFileBytes(const std::u16string& path) {
-    std::vector<unsigned char> bytes;
-    HANDLE file = CreateFileW(W(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return bytes;
-    }
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &read, nullptr) && read > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + read);
-    }
-    CloseHandle(file);
-    return bytes;
-}
-
-inline void WriteFileBytes(const std::u16string& path, const void* data, std::size_t length) {
-    HANDLE file = CreateFileW(W(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    ASSERT_TRUE(WriteFile(file, data, static_cast<DWORD>(length), &written, nullptr));
-    ASSERT_EQ(written, length);
-    CloseHandle(file);
-}
-
 // Writes text as UTF-16LE after a byte-order mark, as a translator's editor would.
 inline void WriteUnicodeFile(const std::u16string& path, const std::u16string& text) {
-    std::u16string content = u"\xFEFF" + text;
-    WriteFileBytes(path, content.data(), content.size() * sizeof(char16_t));
+    const std::u16string content = u"\xFEFF" + text;
+    ASSERT_TRUE(WriteFileBytes(path, std::string_view(reinterpret_cast<const char*>(content.data()),
+                                                      content.size() * sizeof(char16_t))));
 }
 
 // Writes 8-bit text without a byte-order mark (an ANSI file).
 inline void WriteAnsiFile(const std::u16string& path, const std::string& text) {
-    WriteFileBytes(path, text.data(), text.size());
+    ASSERT_TRUE(WriteFileBytes(path, text));
 }
 
 // The value of a key as the profile functions read it.
@@ -98,13 +76,14 @@ struct ProfileSection {
 // start with the UTF-16LE byte-order mark.
 inline std::vector<ProfileSection> ReadProfileFile(const std::u16string& path) {
     std::vector<ProfileSection> sections;
-    std::vector<unsigned char> bytes = ReadFileBytes(path);
-    if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xFE) {
+    const std::string bytes = ReadFileBytes(path).value_or("");
+    if (bytes.compare(0, 2, "\xFF\xFE") != 0) {
         return sections;
     }
     std::u16string text;
     for (std::size_t i = 2; i + 1 < bytes.size(); i += 2) {
-        text += static_cast<char16_t>(bytes[i] | (bytes[i + 1] << 8));
+        text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                      (static_cast<unsigned char>(bytes[i + 1]) << 8));
     }
     std::size_t start = 0;
     while (start < text.size()) {
@@ -138,17 +117,8 @@ inline std::u16string ToText(const std::string& ascii) {
     return std::u16string(ascii.begin(), ascii.end());
 }
 
-// UTF-8 for test messages.
-inline std::string Narrow(const std::u16string& text) {
-    std::string out(text.size() * 3 + 1, '\0');
-    int length = WideCharToMultiByte(CP_UTF8, 0, W(text), static_cast<int>(text.size()), out.data(),
-                                     static_cast<int>(out.size()), nullptr, nullptr);
-    out.resize(length > 0 ? length : 0);
-    return out;
-}
-
 inline std::u16string Decimal(long long value) {
     return ToText(std::to_string(value));
 }
 
-}  // namespace zembrin::testing
+}  // namespace zembrin::test

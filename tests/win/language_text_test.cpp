@@ -13,8 +13,8 @@
 namespace zembrin {
 namespace {
 
-using testing::FreshPath;
-using testing::WriteUnicodeFile;
+using test::FreshPath;
+using test::WriteUnicodeFile;
 
 std::unique_ptr<LanguageFile> LoadedFile(const std::u16string& path, const std::u16string& text) {
     WriteUnicodeFile(path, text);
@@ -74,11 +74,11 @@ TEST(LanguageText, MissingStringsGiveTheEmptyText) {
 std::u16string ManyStrings(unsigned first, unsigned count, std::size_t length = 0) {
     std::u16string text = u"[strings]\r\n";
     for (unsigned id = first; id < first + count; ++id) {
-        std::u16string value = u"t" + testing::Decimal(id);
+        std::u16string value = u"t" + test::Decimal(id);
         if (length > 0) {
             value.resize(length, u'x');
         }
-        text += testing::Decimal(id) + u"=" + value + u"\r\n";
+        text += test::Decimal(id) + u"=" + value + u"\r\n";
     }
     return text;
 }
@@ -88,7 +88,7 @@ TEST(LanguageText, AfterTheLastEntryNewTextsAreEmptyEveryTime) {
     constexpr unsigned kFirst = 20000;
     auto language = LoadedFile(path, ManyStrings(kFirst, LanguageFile::kEntryCount + 2));
     for (unsigned id = kFirst; id < kFirst + LanguageFile::kEntryCount; ++id) {
-        ASSERT_EQ(std::u16string(language->LoadText(id)), u"t" + testing::Decimal(id));
+        ASSERT_EQ(std::u16string(language->LoadText(id)), u"t" + test::Decimal(id));
     }
     const unsigned next = kFirst + LanguageFile::kEntryCount;
     EXPECT_EQ(std::u16string(language->LoadText(next)), u"");

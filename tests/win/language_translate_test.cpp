@@ -15,8 +15,8 @@
 namespace zembrin {
 namespace {
 
-using testing::FreshPath;
-using testing::WriteUnicodeFile;
+using test::FreshPath;
+using test::WriteUnicodeFile;
 
 std::unique_ptr<LanguageFile> LoadedFile(const std::u16string& text) {
     std::u16string path = FreshPath(".ini");

@@ -114,7 +114,7 @@ class ColumnSettingsTest : public ::testing::Test {
         return applied;
     }
 
-    testing::FakePlatform platform;
+    test::FakePlatform platform;
     TextList list;
     ReportListView view;
     win_view_test::ListViewWindow window;

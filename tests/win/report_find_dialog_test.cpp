@@ -82,7 +82,7 @@ class FindDialogTest : public ::testing::Test {
         return item >= top && item < top + ListView_GetCountPerPage(window.listView);
     }
 
-    testing::FakePlatform platform;
+    test::FakePlatform platform;
     TextList list;
     ReportListView view;
     win_view_test::ListViewWindow window;

@@ -252,7 +252,7 @@ TEST_F(ListViewTest, ProgressEveryFiftyAppendedRows) {
 
 // The best open network's row is drawn in its own colours while the mark is on.
 TEST(ListViewDrawTest, BestRowColours) {
-    testing::FakePlatform platform;
+    test::FakePlatform platform;
     NetworkTable table(platform.Get());
     ReportListView view(table);
     ListViewWindow window;

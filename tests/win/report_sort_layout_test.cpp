@@ -23,8 +23,8 @@
 namespace zembrin {
 namespace {
 
-using settings_test::KeyValues;
-using settings_test::MemoryStore;
+using test::KeyValues;
+using test::MemoryStore;
 using view_test::MakeRow;
 using view_test::TextList;
 

@@ -283,7 +283,7 @@ class ListViewTest : public ::testing::Test {
         return static_cast<int>(SendMessageW(window.listView, LVM_GETCOLUMNWIDTH, column, 0));
     }
 
-    testing::FakePlatform platform;
+    test::FakePlatform platform;
     view_test::TextList list;
     ReportListView view;
     ListViewWindow window;

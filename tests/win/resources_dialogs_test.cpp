@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "resource_ids.h"
+#include "tests/common/program_menus_win.h"
+#include "tests/common/test_text.h"
 
 namespace zembrin {
 namespace {
@@ -144,22 +146,14 @@ bool LoadTemplate(unsigned id, Template& out) {
     return data && TemplateReader(data, SizeofResource(module, resource)).Read(out);
 }
 
-std::string Utf8(const std::u16string& text) {
-    std::string out(text.size() * 3 + 1, '\0');
-    int length = WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<const wchar_t*>(text.c_str()),
-                                     static_cast<int>(text.size()), out.data(),
-                                     static_cast<int>(out.size()), nullptr, nullptr);
-    out.resize(length > 0 ? length : 0);
-    return out;
-}
-
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kFixedModalFrame = DS_SETFONT | DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
 
+// A dialog's frame and controls. The caption and the controls' texts are the program's table's
+// (program_menus_win.h); a control's text here is only one the table does not list.
 struct DialogCase {
     unsigned id;
     DWORD style;
-    const char16_t* caption;
     short cx, cy;
     std::vector<Control> controls;
 };
@@ -167,69 +161,61 @@ struct DialogCase {
 const DialogCase kDialogs[] = {
     {IDD_PROPERTIES,
      kFixedModalFrame,
-     u"属性",
      324,
      226,
      {
-         {kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 267, 205, 50, 14, IDOK, u"button", u"确定"},
+         {kChild | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 267, 205, 50, 14, IDOK, u"button", u""},
          {WS_CHILD | SS_LEFT, 0, 7, 8, 60, 10, IDC_PROPERTIES_LABEL, u"static", u""},
          {WS_CHILD | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL | WS_TABSTOP, 0, 69, 7, 248, 12,
           IDC_PROPERTIES_VALUE, u"edit", u""},
      }},
     {IDD_CRASH,
      kFixedModalFrame,
-     u"异常 !",
      270,
      125,
      {
-         {kChild, 0, 7, 6, 255, 9, IDC_CRASH_INTRO, u"static", u"以下应用程序错误发生:"},
+         {kChild, 0, 7, 6, 255, 9, IDC_CRASH_INTRO, u"static", u""},
          {kChild | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
               WS_TABSTOP,
           0, 7, 18, 255, 63, IDC_CRASH_REPORT, u"edit", u""},
-         {kChild, 0, 7, 82, 255, 18, IDC_CRASH_ADVICE, u"static",
-          u"如果这个问题持续存在，复制上述出错信息到剪贴板，并将其发送给这一软件的作者。"},
+         {kChild, 0, 7, 82, 255, 18, IDC_CRASH_ADVICE, u"static", u""},
          {kChild | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 7, 104, 80, 14, IDC_CRASH_COPY, u"button",
-          u"复制异常"},
-         {kChild | BS_PUSHBUTTON | WS_TABSTOP, 0, 95, 104, 80, 14, IDOK, u"button", u"继续"},
-         {kChild | BS_PUSHBUTTON | WS_TABSTOP, 0, 182, 104, 80, 14, IDCANCEL, u"button",
-          u"终止应用程序"},
+          u""},
+         {kChild | BS_PUSHBUTTON | WS_TABSTOP, 0, 95, 104, 80, 14, IDOK, u"button", u""},
+         {kChild | BS_PUSHBUTTON | WS_TABSTOP, 0, 182, 104, 80, 14, IDCANCEL, u"button", u""},
      }},
     {IDD_ABOUT,
      kFixedModalFrame,
-     u"",
      223,
      123,
      {
-         {kChild | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 7, 90, 202, 25, IDOK, u"button", u"确定"},
+         {kChild | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 7, 90, 202, 25, IDOK, u"button", u""},
          {kChild | SS_ICON, 0, 14, 15, 21, 20, IDC_ABOUT_ICON, u"static", u"#101"},
          {kChild, 0, 42, 15, 163, 16, IDC_ABOUT_PRODUCT, u"static", u""},
          {kChild, 0, 41, 39, 118, 8, IDC_ABOUT_LINK, u"static", u""},
-         {kChild, 0, 7, 51, 45, 8, IDC_ABOUT_TRANSLATION_LABEL, u"static", u"翻译"},
+         {kChild, 0, 7, 51, 45, 8, IDC_ABOUT_TRANSLATION_LABEL, u"static", u""},
          {kChild, 0, 7, 61, 120, 8, IDC_ABOUT_TRANSLATOR, u"static", u""},
      }},
     {IDD_COLUMNS,
      kFixedModalFrame | DS_CENTER,
-     u"列设置",
      216,
      215,
      {
          {kChild | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_NOCOLUMNHEADER | WS_BORDER |
               WS_TABSTOP,
           0, 7, 28, 145, 129, IDC_COLUMNS_LIST, u"syslistview32", u""},
-         {kChild | WS_GROUP | WS_TABSTOP, 0, 159, 30, 50, 14, IDC_COLUMNS_MOVE_UP, u"button",
-          u"上移(&U)"},
-         {kChild | WS_TABSTOP, 0, 159, 47, 50, 14, IDC_COLUMNS_MOVE_DOWN, u"button", u"下移(&D)"},
-         {kChild | WS_TABSTOP, 0, 159, 64, 50, 14, IDC_COLUMNS_SHOW, u"button", u"显示(&S)"},
-         {kChild | WS_TABSTOP, 0, 159, 81, 50, 14, IDC_COLUMNS_HIDE, u"button", u"隐藏(&H)"},
-         {kChild | WS_TABSTOP, 0, 159, 98, 50, 14, IDC_COLUMNS_DEFAULT, u"button", u"默认"},
+         {kChild | WS_GROUP | WS_TABSTOP, 0, 159, 30, 50, 14, IDC_COLUMNS_MOVE_UP, u"button", u""},
+         {kChild | WS_TABSTOP, 0, 159, 47, 50, 14, IDC_COLUMNS_MOVE_DOWN, u"button", u""},
+         {kChild | WS_TABSTOP, 0, 159, 64, 50, 14, IDC_COLUMNS_SHOW, u"button", u""},
+         {kChild | WS_TABSTOP, 0, 159, 81, 50, 14, IDC_COLUMNS_HIDE, u"button", u""},
+         {kChild | WS_TABSTOP, 0, 159, 98, 50, 14, IDC_COLUMNS_DEFAULT, u"button", u""},
          {kChild | ES_NUMBER | WS_BORDER | WS_GROUP | WS_TABSTOP, 0, 124, 166, 26, 13,
           IDC_COLUMNS_WIDTH, u"edit", u""},
          {kChild | BS_DEFPUSHBUTTON | WS_GROUP | WS_TABSTOP, 0, 102, 193, 50, 14, IDOK, u"button",
-          u"确定"},
-         {kChild | WS_TABSTOP, 0, 159, 193, 50, 14, IDCANCEL, u"button", u"取消"},
-         {kChild | WS_GROUP, 0, 7, 7, 202, 19, IDC_COLUMNS_HINT, u"static",
-          u"\"检查你要使其可见的栏目,用上移和下移按钮重新排序.\""},
-         {kChild, 0, 7, 168, 114, 8, IDC_COLUMNS_WIDTH_LABEL, u"static", u"所选列的宽度(按像素):"},
+          u""},
+         {kChild | WS_TABSTOP, 0, 159, 193, 50, 14, IDCANCEL, u"button", u""},
+         {kChild | WS_GROUP, 0, 7, 7, 202, 19, IDC_COLUMNS_HINT, u"static", u""},
+         {kChild, 0, 7, 168, 114, 8, IDC_COLUMNS_WIDTH_LABEL, u"static", u""},
          {kChild | SS_ETCHEDHORZ, 0, 7, 186, 202, 2, IDC_COLUMNS_LINE, u"static", u""},
      }},
 };
@@ -240,7 +226,9 @@ TEST(ResourceDialogs, TemplatesMatchTheirLayout) {
         Template actual;
         ASSERT_TRUE(LoadTemplate(expected.id, actual));
         EXPECT_EQ(actual.style, expected.style);
-        EXPECT_EQ(actual.caption, expected.caption) << Utf8(actual.caption);
+        const test::ProgramDialog* texts = test::FindProgramDialog(expected.id);
+        ASSERT_NE(texts, nullptr);
+        EXPECT_EQ(actual.caption, texts->caption) << test::Narrow(actual.caption);
         EXPECT_EQ(actual.cx, expected.cx);
         EXPECT_EQ(actual.cy, expected.cy);
         EXPECT_EQ(actual.pointSize, 9);
@@ -251,8 +239,9 @@ TEST(ResourceDialogs, TemplatesMatchTheirLayout) {
             const Control& e = expected.controls[i];
             SCOPED_TRACE(::testing::Message() << "control " << i << " (" << e.id << ")");
             EXPECT_EQ(a.id, e.id);
-            EXPECT_EQ(a.className, e.className) << Utf8(a.className);
-            EXPECT_EQ(a.text, e.text) << Utf8(a.text);
+            EXPECT_EQ(a.className, e.className) << test::Narrow(a.className);
+            const char16_t* listed = test::ProgramDialogText(expected.id, e.id);
+            EXPECT_EQ(a.text, listed != nullptr ? listed : e.text) << test::Narrow(a.text);
             EXPECT_EQ(a.style, e.style) << std::hex << a.style << " instead of " << e.style;
             EXPECT_EQ(a.exStyle, e.exStyle);
             EXPECT_EQ(a.x, e.x);

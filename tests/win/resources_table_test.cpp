@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "../common/program_menus_win.h"
 #include "../common/program_texts.h"
+#include "../common/test_text.h"
 #include "resource_ids.h"
 
 namespace zembrin {
@@ -23,18 +25,9 @@ std::u16string String(unsigned id) {
     return std::u16string(reinterpret_cast<const char16_t*>(buffer), length > 0 ? length : 0);
 }
 
-std::string Utf8(const std::u16string& text) {
-    std::string out(text.size() * 3 + 1, '\0');
-    int length = WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<const wchar_t*>(text.c_str()),
-                                     static_cast<int>(text.size()), out.data(),
-                                     static_cast<int>(out.size()), nullptr, nullptr);
-    out.resize(length > 0 ? length : 0);
-    return out;
-}
-
 TEST(ResourceStrings, EveryStringHasItsExactText) {
-    for (const testing::ProgramText& s : testing::kProgramTexts) {
-        EXPECT_EQ(String(s.id), s.text) << "string " << s.id << ": " << Utf8(String(s.id));
+    for (const test::ProgramText& s : test::kProgramTexts) {
+        EXPECT_EQ(String(s.id), s.text) << "string " << s.id << ": " << test::Narrow(String(s.id));
     }
 }
 
@@ -59,7 +52,7 @@ TEST(ResourceStrings, NoOtherStringExists) {
     }
     std::sort(present.begin(), present.end());
     std::vector<unsigned> expected;
-    for (const testing::ProgramText& s : testing::kProgramTexts) {
+    for (const test::ProgramText& s : test::kProgramTexts) {
         expected.push_back(s.id);
     }
     EXPECT_EQ(present, expected);
@@ -109,74 +102,21 @@ void Flatten(HMENU menu,
     }
 }
 
-struct MenuCase {
-    unsigned id;
-    std::vector<MenuLine> lines;
-};
-
-const MenuCase kMenus[] = {
-    {IDR_MAIN_MENU,
-     {
-         {0, kPopup, u"文件(&F)"},
-         {1, 40001, u"保存选定项目(&S)\tCtrl+S"},
-         {1, 40009, u"属性(&P)\tAlt+Enter"},
-         {1, kSeparator, u""},
-         {1, 40002, u"退出(&X)"},
-         {0, kPopup, u"编辑(&E)"},
-         {1, 40014, u"查找(&F)\tCtrl+F"},
-         {1, 40008, u"复制选定项目(&C)\tCtrl+C"},
-         {1, kSeparator, u""},
-         {1, 40007, u"全选(&A)\tCtrl+A"},
-         {1, 40015, u"取消全选\tCtrl+D"},
-         {0, kPopup, u"查看(&V)"},
-         {1, 40005, u"显示网格(&G)"},
-         {1, 40022, u"显示工具栏(&T)"},
-         {1, kSeparator, u""},
-         {1, 40006, u"HTML 报告 - 所有项目(&H)"},
-         {1, 40010, u"HTML 报告 - 选定项目(&E)"},
-         {1, kSeparator, u""},
-         {1, 40011, u"选择列(&N)"},
-         {1, 40012, u"自动调整列宽(&A)\tCtrl+Plus"},
-         {0, kPopup, u"选项(&O)"},
-         {1, kPopup, u"更新速率"},
-         {2, 41103, u"低"},
-         {2, 41102, u"中等"},
-         {2, 41101, u"高"},
-         {1, 40023, u"刷新后自动排序(&S)"},
-         {1, 40024, u"标记最佳网络连接(&B)"},
-         {1, 40025, u"显示系统栏图标(&T)"},
-         {1, 40032, u"有新网络响鸣(&B)"},
-         {1, kSeparator, u""},
-         {1, 40033, u"重启无线网络服务(&R)\tCtrl+R"},
-         {0, kPopup, u"帮助(&H)"},
-         {1, 40003, u"关于(&A)"},
-     }},
-    {IDR_LIST_MENU,
-     {
-         {0, kPopup, u"列表"},
-         {1, 40001, u"保存选定项目(&S)\tCtrl+S"},
-         {1, 40008, u"复制选定项目(&C)\tCtrl+C"},
-         {1, kSeparator, u""},
-         {1, 40006, u"HTML 报告 - 所有项目"},
-         {1, 40010, u"HTML 报告 - 选定项目"},
-         {1, kSeparator, u""},
-         {1, 40011, u"选择列(&N)"},
-         {1, 40012, u"自动调整列宽(&A)\tCtrl+Plus"},
-         {1, kSeparator, u""},
-         {1, 40009, u"属性(&P)\tAlt+Enter"},
-         {1, kSeparator, u""},
-         {1, 40004, u"刷新(&R)\tF5"},
-     }},
-    {IDR_TRAY_MENU,
-     {
-         {0, kPopup, u"系统栏"},
-         {1, 40026, u"打开 Zembrin(&O)"},
-         {1, 40002, u"退出(&X)"},
-     }},
-};
+// The line an item of the table gives.
+int CommandOf(const test::MenuItemText& item) {
+    switch (item.kind) {
+        case test::MenuItemKind::kPopup:
+            return kPopup;
+        case test::MenuItemKind::kSeparator:
+            return kSeparator;
+        case test::MenuItemKind::kCommand:
+            break;
+    }
+    return static_cast<int>(item.id);
+}
 
 TEST(ResourceMenus, EveryItemHasItsTextAndIdentifierInOrder) {
-    for (const MenuCase& expected : kMenus) {
+    for (const test::ProgramMenu& expected : test::kProgramMenus) {
         SCOPED_TRACE(::testing::Message() << "menu " << expected.id);
         HMENU menu = LoadMenuW(Program(), MAKEINTRESOURCEW(expected.id));
         ASSERT_NE(menu, nullptr);
@@ -184,12 +124,12 @@ TEST(ResourceMenus, EveryItemHasItsTextAndIdentifierInOrder) {
         std::vector<MenuLine> lines;
         Flatten(menu, 0, texts, lines);
         DestroyMenu(menu);
-        ASSERT_EQ(lines.size(), expected.lines.size());
+        ASSERT_EQ(lines.size(), expected.items.size());
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            SCOPED_TRACE(::testing::Message() << "item " << i << ": " << Utf8(texts[i]));
-            EXPECT_EQ(lines[i].depth, expected.lines[i].depth);
-            EXPECT_EQ(lines[i].command, expected.lines[i].command);
-            EXPECT_EQ(texts[i], expected.lines[i].text);
+            SCOPED_TRACE(::testing::Message() << "item " << i << ": " << test::Narrow(texts[i]));
+            EXPECT_EQ(lines[i].depth, expected.items[i].depth);
+            EXPECT_EQ(lines[i].command, CommandOf(expected.items[i]));
+            EXPECT_EQ(texts[i], expected.items[i].text);
         }
     }
 }

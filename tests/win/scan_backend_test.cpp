@@ -14,6 +14,7 @@
 #include "scan/wzc_api_win.h"
 #include "support/system_win.h"
 #include "tests/simradio/sim_radio_control.h"
+#include "tests/win/sim_radio_test.h"
 
 namespace zembrin {
 namespace {
@@ -24,46 +25,14 @@ constexpr char kOneInterface[] =
     "interface 1 {0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9} description=\"Radio\"\n"
     "ap 1 ssid=Home bssid=00:11:22:33:44:55 rssi=-50\n";
 
-std::wstring ScenarioFile(const char* name) {
-    std::wstring path = L"" ZEMBRIN_TEST_OUT "/";
-    for (const char* p = name; *p != '\0'; ++p) {
-        path.push_back(static_cast<wchar_t>(*p));
-    }
-    return path + L".scenario";
-}
-
-class ScanBackendTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (!Control::Available()) {
-            GTEST_SKIP() << "the simulated radio is not installed in the system folder";
-        }
-    }
-    void Play(const char* name, const std::string& text) {
-        ASSERT_TRUE(Control::Play(ScenarioFile(name), text)) << Control::Log();
-    }
-};
-
-bool Vista() {
-    return true;
-}
-bool BeforeVista() {
-    return false;
-}
-
-// Loads the stand-in without WlanGetNetworkBssList in place of Wlanapi.dll, and nothing else.
-HMODULE LoadClientWithoutBssList(const wchar_t* name) {
-    return _wcsicmp(name, L"Wlanapi.dll") == 0 ? LoadSystemLibrary(L"wlanapi_nobss.dll") : nullptr;
-}
-
-int missingLoads = 0;
-HMODULE LoadNothing(const wchar_t*) {
-    ++missingLoads;
-    return nullptr;
-}
+using ScanBackendTest = test::SimRadioTest;
+using test::BeforeVista;
+using test::LoadClientWithoutBssList;
+using test::LoadNothing;
+using test::Vista;
 
 TEST_F(ScanBackendTest, CallsCarryTheirExactArguments) {
-    Play("backend_arguments", kOneInterface);
+    Play(kOneInterface);
     WlanApiTable api;
     struct Case {
         bool (*version)();
@@ -124,7 +93,7 @@ TEST_F(ScanBackendTest, CallsCarryTheirExactArguments) {
 }
 
 TEST_F(ScanBackendTest, CloseWaitsForTheCallThatBorrowedTheHandle) {
-    Play("backend_close", kOneInterface);
+    Play(kOneInterface);
     WlanApiTable api;
     WlanClient client(api, Vista);
     client.Open();
@@ -157,7 +126,7 @@ TEST_F(ScanBackendTest, CloseWaitsForTheCallThatBorrowedTheHandle) {
 }
 
 TEST_F(ScanBackendTest, LibraryWithoutBssListSkipsOnlyThatCall) {
-    Play("backend_nobss", kOneInterface);
+    Play(kOneInterface);
     WlanApiTable api(LoadClientWithoutBssList);
     WlanClient client(api, Vista);
     client.Open();
@@ -178,7 +147,7 @@ TEST_F(ScanBackendTest, LibraryWithoutBssListSkipsOnlyThatCall) {
 }
 
 TEST(ScanBackendLoading, MissingLibraryFailsQuietlyAndIsTriedAgain) {
-    missingLoads = 0;
+    test::MissingLoads() = 0;
     WlanApiTable wlan(LoadNothing);
     HANDLE handle = nullptr;
     EXPECT_EQ(wlan.OpenHandle(2, &handle), kWlanCallMissing);
@@ -188,7 +157,7 @@ TEST(ScanBackendLoading, MissingLibraryFailsQuietlyAndIsTriedAgain) {
     EXPECT_NE(wlan.EnumInterfaces(reinterpret_cast<HANDLE>(1), &list), 0u);
     EXPECT_EQ(list, nullptr);
     wlan.FreeMemory(reinterpret_cast<void*>(0x1234));  // no entry point: nothing happens
-    EXPECT_EQ(missingLoads, 4);                        // every use tries the load again
+    EXPECT_EQ(test::MissingLoads(), 4);                // every use tries the load again
 
     WzcApiTable wzc(LoadNothing);
     WzcKeyTable keys;
@@ -203,12 +172,12 @@ TEST(ScanBackendLoading, MissingLibraryFailsQuietlyAndIsTriedAgain) {
 }
 
 TEST_F(ScanBackendTest, WzcQueryClearsTheRecordAndFindsTheList) {
-    Play("backend_wzc",
-         "interface 1 {0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9} wzc=second decoy=100:readable\n"
-         "interface 2 {11111111-2222-3333-4444-555555555555} decoy=300:noaccess\n"
-         "ap 1 ssid=One\n"
-         "ap 1 ssid=Two wzclen=200\n"
-         "ap 2 ssid=Three\n");
+    Play(
+        "interface 1 {0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9} wzc=second decoy=100:readable\n"
+        "interface 2 {11111111-2222-3333-4444-555555555555} decoy=300:noaccess\n"
+        "ap 1 ssid=One\n"
+        "ap 1 ssid=Two wzclen=200\n"
+        "ap 2 ssid=Three\n");
     WzcApiTable wzc;
     WzcKeyTable keys;
     ASSERT_EQ(wzc.EnumInterfaces(&keys), 0u);

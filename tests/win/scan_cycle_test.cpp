@@ -16,7 +16,9 @@
 #include "scan/scan_cycle_win.h"
 #include "support/system_win.h"
 #include "tests/core/fake_platform.h"
+#include "tests/common/wait_win.h"
 #include "tests/simradio/sim_radio_control.h"
+#include "tests/win/sim_radio_test.h"
 
 namespace zembrin {
 namespace {
@@ -60,18 +62,10 @@ class RecordingHost final : public ScanHost {
     std::function<void()> onRefresh;
 };
 
-bool Vista() {
-    return true;
-}
-bool BeforeVista() {
-    return false;
-}
-HMODULE LoadNothing(const wchar_t*) {
-    return nullptr;
-}
-HMODULE LoadClientWithoutBssList(const wchar_t* name) {
-    return _wcsicmp(name, L"Wlanapi.dll") == 0 ? LoadSystemLibrary(L"wlanapi_nobss.dll") : nullptr;
-}
+using test::BeforeVista;
+using test::LoadClientWithoutBssList;
+using test::LoadNothing;
+using test::Vista;
 
 // The main window's part, reduced to the scan messages, with a real table behind it.
 class CycleRig {
@@ -102,18 +96,10 @@ class CycleRig {
     // Handles messages until no worker runs and none is waiting. False when that takes
     // unreasonably long (a hang).
     bool RunUntilIdle() {
-        const ULONGLONG deadline = GetTickCount64() + 20000;
-        while (true) {
-            Pump();
-            if (!cycle->IsScanRunning()) {
-                Pump();
-                return true;
-            }
-            if (GetTickCount64() > deadline) {
-                return false;
-            }
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        }
+        Pump();
+        const bool idle = test::WaitUntil([&] { return !cycle->IsScanRunning(); }, 20000);
+        Pump();
+        return idle;
     }
 
     // One more cycle, as the timer would start it.
@@ -123,12 +109,7 @@ class CycleRig {
         return RunUntilIdle();
     }
 
-    void Pump() {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageW(&msg);
-        }
-    }
+    void Pump() { test::PumpMessages(); }
 
     const NetworkEntry* Row(const std::u16string& ssid) const {
         for (std::size_t i = 0; i < table.RowCount(); ++i) {
@@ -175,7 +156,7 @@ class CycleRig {
     }
 
     Options options_;
-    testing::FakePlatform platform_;
+    test::FakePlatform platform_;
 
   public:
     NetworkTable table;
@@ -190,29 +171,12 @@ class CycleRig {
     HWND window_ = nullptr;
 };
 
-class ScanCycleTest : public ::testing::Test {
+class ScanCycleTest : public test::SimRadioTest {
   protected:
-    void SetUp() override {
-        if (!Control::Available()) {
-            GTEST_SKIP() << "the simulated radio is not installed in the system folder";
-        }
-    }
-    void Play(const std::string& text) {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::wstring file = L"" ZEMBRIN_TEST_OUT "/";
-        for (const char* p = info->name(); *p != '\0'; ++p) {
-            file.push_back(*p == '/' ? L'_' : static_cast<wchar_t>(*p));
-        }
-        file += L".scenario";
-        ASSERT_TRUE(Control::Play(file, text)) << Control::Log();
-    }
     static ScanBackendConfig Config(bool (*version)() = Vista) {
         ScanBackendConfig config;
         config.isVistaOrLater = version;
         return config;
-    }
-    static std::size_t CountCalls(const std::string& prefix) {
-        return Control::Calls(prefix).size();
     }
 };
 
@@ -472,11 +436,8 @@ TEST_F(ScanCycleTest, TimedOutDeliveryIsNeverReadLater) {
     CycleRig rig(config);
     rig.Start();
     // The user-interface thread is busy: it handles no message until the worker has ended.
-    const ULONGLONG deadline = GetTickCount64() + 20000;
-    while (rig.cycle->IsScanRunning() && GetTickCount64() < deadline) {
-        Sleep(20);
-    }
-    ASSERT_FALSE(rig.cycle->IsScanRunning());
+    ASSERT_TRUE(test::WaitUntil([&] { return !rig.cycle->IsScanRunning(); }, 20000,
+                                test::Messages::kLeave));
     EXPECT_EQ(Control::Outstanding(), 0u);
     EXPECT_EQ(CountCalls("WlanFreeMemory"), 3u);
     EXPECT_EQ(CountCalls("WlanScan"), 1u);  // the cycle went on after the time-out
@@ -523,10 +484,7 @@ TEST_F(ScanCycleTest, AbandonedDeliveryLetsTheWorkerGo) {
     DWORD outstandingAfterAbandon = 99;
     rig.host.onRefresh = [&] {
         rig.cycle->AbandonDelivery();
-        const ULONGLONG deadline = GetTickCount64() + 20000;
-        while (Control::Outstanding() != 0 && GetTickCount64() < deadline) {
-            Sleep(10);
-        }
+        test::WaitUntil([] { return Control::Outstanding() == 0; }, 20000, test::Messages::kLeave);
         outstandingAfterAbandon = Control::Outstanding();
     };
     rig.Start();
@@ -537,14 +495,9 @@ TEST_F(ScanCycleTest, AbandonedDeliveryLetsTheWorkerGo) {
 
 // Reads the log until the worker has freed the interface list (it is not waited for).
 bool WaitForWorkerEnd() {
-    const ULONGLONG deadline = GetTickCount64() + 20000;
-    while (GetTickCount64() < deadline) {
-        if (Control::Log().find("WlanFreeMemory interfaces") != std::string::npos) {
-            return true;
-        }
-        Sleep(20);
-    }
-    return false;
+    return test::WaitUntil(
+        [] { return Control::Log().find("WlanFreeMemory interfaces") != std::string::npos; }, 20000,
+        test::Messages::kLeave);
 }
 
 TEST_F(ScanCycleTest, ExitDuringACycleClosesTheClientAfterTheCurrentCall) {
@@ -553,10 +506,8 @@ TEST_F(ScanCycleTest, ExitDuringACycleClosesTheClientAfterTheCurrentCall) {
     auto rig = std::make_unique<CycleRig>(Config());
     rig->Start();
     // The worker is inside its first available-list call when the main window goes away.
-    const ULONGLONG deadline = GetTickCount64() + 20000;
-    while (CountCalls("WlanGetNetworkBssList") == 0 && GetTickCount64() < deadline) {
-        Sleep(5);
-    }
+    test::WaitUntil([] { return CountCalls("WlanGetNetworkBssList") != 0; }, 20000,
+                    test::Messages::kLeave);
     rig.reset();
     ASSERT_TRUE(WaitForWorkerEnd());
     const std::vector<std::string> log = Control::LogLines();
@@ -579,10 +530,8 @@ TEST_F(ScanCycleTest, ServiceRestartDuringACycleLeavesTheOldCycleOut) {
          "fault WlanGetAvailableNetworkList iface=1 cycles=1 block=400\n");
     CycleRig rig(Config());
     rig.Start();
-    const ULONGLONG deadline = GetTickCount64() + 20000;
-    while (CountCalls("WlanGetNetworkBssList") == 0 && GetTickCount64() < deadline) {
-        Sleep(5);
-    }
+    test::WaitUntil([] { return CountCalls("WlanGetNetworkBssList") != 0; }, 20000,
+                    test::Messages::kLeave);
     rig.cycle->CloseClient();  // the restart: close, then open again
     rig.cycle->OpenClient();
     ASSERT_TRUE(rig.RunUntilIdle());

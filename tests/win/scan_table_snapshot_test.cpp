@@ -20,7 +20,7 @@
 namespace zembrin {
 namespace {
 
-using testing::FakePlatform;
+using test::FakePlatform;
 
 // A list of the wireless services' layout: a header and `count` elements in one block, sized by
 // the offset of the element array (the declared one-element array is not the real size).
@@ -97,7 +97,7 @@ TEST(ScanTableSnapshotTest, WlanListsReachTheRows) {
         entry.wlanRateSet.usRateSet[3] = 0x00FF;
     }
 
-    const std::vector<std::uint8_t> wzc = testing::MakeWzcBlock(
+    const std::vector<std::uint8_t> wzc = test::MakeWzcBlock(
         {{.mac = {0x00, 0x50, 0xF2, 7, 8, 9}, .ssid = "Cafe", .privacy = 1, .rssi = -60}});
 
     FakePlatform platform;
@@ -142,7 +142,7 @@ TEST(ScanTableSnapshotTest, EmptySnapshotMergesNothing) {
 
     // A WZC block is read within its stated length only.
     const std::vector<std::uint8_t> wzc =
-        testing::MakeWzcBlock({{.ssid = "A", .rssi = -50}, {.ssid = "B", .rssi = -50}});
+        test::MakeWzcBlock({{.ssid = "A", .rssi = -50}, {.ssid = "B", .rssi = -50}});
     ScanSnapshot snapshot;
     snapshot.WzcList = wzc.data();
     snapshot.WzcListLength = static_cast<std::uint32_t>(wzc.size() - 1);

@@ -7,6 +7,8 @@
 #include "report/column_layout.h"
 #include "support/hex.h"
 #include "support/text_win.h"
+#include "tests/common/test_files_win.h"
+#include "tests/common/test_text.h"
 
 #include <array>
 #include <cstdint>
@@ -19,38 +21,6 @@ namespace {
 
 std::u16string Text16(std::string_view text) {
     return std::u16string(text.begin(), text.end());
-}
-
-std::string Narrow(std::u16string_view text) {
-    std::string narrow;
-    for (char16_t c : text) {
-        narrow += static_cast<char>(c);
-    }
-    return narrow;
-}
-
-std::string ReadFileText(const std::u16string& path) {
-    std::string bytes;
-    HANDLE file = CreateFileW(WidePtr(path), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return "<no file>";
-    }
-    char chunk[512];
-    DWORD got = 0;
-    while (ReadFile(file, chunk, sizeof(chunk), &got, nullptr) && got > 0) {
-        bytes.append(chunk, got);
-    }
-    CloseHandle(file);
-    return bytes;
-}
-
-void WriteFileText(const std::u16string& path, std::string_view text) {
-    HANDLE file = CreateFileW(WidePtr(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    ASSERT_TRUE(WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr));
-    CloseHandle(file);
 }
 
 bool Exists(const std::u16string& path) {
@@ -151,7 +121,7 @@ TEST_F(SettingsFileTest, FreshStartGivesTheDefaultsAndCreatesNoFile) {
 }
 
 TEST_F(SettingsFileTest, SaveLeavesExactlyOurKeysInOrder) {
-    WriteFileText(path_, kHandEditedFile);
+    ASSERT_TRUE(test::WriteFileBytes(path_, kHandEditedFile));
     WINDOWPLACEMENT placement{};
     placement.length = sizeof(placement);
     placement.showCmd = SW_HIDE;
@@ -181,7 +151,7 @@ TEST_F(SettingsFileTest, SaveLeavesExactlyOurKeysInOrder) {
 
     ASSERT_TRUE(LoadOrSaveSettings(SettingsDirection::Save, false, path_, pass));
 
-    const std::string columns = Narrow(EncodeHexBytes(LayoutToBytes(layout)));
+    const std::string columns = test::Narrow(EncodeHexBytes(LayoutToBytes(layout)));
     ASSERT_EQ(columns.size(), 203u);
     ASSERT_EQ(columns.substr(0, 35), "64 00 00 00 50 00 01 00 50 00 02 00");
     const std::string expected =
@@ -197,14 +167,15 @@ TEST_F(SettingsFileTest, SaveLeavesExactlyOurKeysInOrder) {
         "UpdateRate=2\r\n"
         "BeepOnNewNetwork=1\r\n"
         "WinPos=" +
-        Narrow(EncodeHexBytes(placementBytes)) +
+        test::Narrow(EncodeHexBytes(placementBytes)) +
         "\r\n"
         "Columns=" +
         columns +
         "\r\n"
         "Sort=4097\r\n";
-    EXPECT_EQ(ReadFileText(path_), expected);
-    EXPECT_EQ(ReadFileText(path_).find("WinPos=2C 00 00 00 "), expected.find("WinPos="));
+    EXPECT_EQ(test::ReadFileBytes(path_), expected);
+    EXPECT_EQ(test::ReadFileBytes(path_).value_or("").find("WinPos=2C 00 00 00 "),
+              expected.find("WinPos="));
     EXPECT_FALSE(Exists(path_ + u".new"));
 }
 
@@ -278,8 +249,8 @@ TEST_F(SettingsFileTest, StoredPlacementIsCheckedBeforeUse) {
     for (const Case& c : cases) {
         const auto bytes = PlacementToBytes(c.placement);
         const std::string value =
-            Narrow(EncodeHexBytes(std::span<const std::uint8_t>(bytes).first(c.storedBytes)));
-        WriteFileText(path_, "[General]\r\nWinPos=" + value + "\r\n");
+            test::Narrow(EncodeHexBytes(std::span<const std::uint8_t>(bytes).first(c.storedBytes)));
+        ASSERT_TRUE(test::WriteFileBytes(path_, "[General]\r\nWinPos=" + value + "\r\n"));
         ASSERT_TRUE(SetWindowPos(MainWindow(), nullptr, 0, 0, 640, 480, SWP_NOZORDER));
 
         Settings settings;
@@ -304,7 +275,7 @@ TEST_F(SettingsFileTest, StoredPlacementIsCheckedBeforeUse) {
 }
 
 TEST_F(SettingsFileTest, NoSaveLoadNeitherReadsNorWrites) {
-    WriteFileText(path_, kHandEditedFile);
+    ASSERT_TRUE(test::WriteFileBytes(path_, kHandEditedFile));
     Settings settings = Scrambled();
     bool layoutTouched = false;
     SettingsPass pass;
@@ -316,7 +287,7 @@ TEST_F(SettingsFileTest, NoSaveLoadNeitherReadsNorWrites) {
     EXPECT_EQ(settings, Scrambled());
     EXPECT_FALSE(LoadOrSaveSettings(SettingsDirection::Save, true, path_, pass));
     EXPECT_FALSE(layoutTouched);
-    EXPECT_EQ(ReadFileText(path_), kHandEditedFile);
+    EXPECT_EQ(test::ReadFileBytes(path_), kHandEditedFile);
     EXPECT_FALSE(Exists(path_ + u".new"));
 
     DeleteFileW(WidePtr(path_));
@@ -343,14 +314,14 @@ TEST_F(SettingsFileTest, AFileThatCannotBeWrittenLosesNothing) {
          [](const std::u16string& path) { RemoveDirectoryW(WidePtr(path + u".new")); }},
     };
     for (const Case& c : cases) {
-        WriteFileText(path_, kHandEditedFile);
+        ASSERT_TRUE(test::WriteFileBytes(path_, kHandEditedFile));
         c.block(path_);
         Settings settings;
         SettingsPass pass;
         pass.settings = &settings;
         pass.window = MainWindow();
         EXPECT_FALSE(LoadOrSaveSettings(SettingsDirection::Save, false, path_, pass)) << c.what;
-        EXPECT_EQ(ReadFileText(path_), kHandEditedFile) << c.what;
+        EXPECT_EQ(test::ReadFileBytes(path_), kHandEditedFile) << c.what;
         c.unblock(path_);
         EXPECT_FALSE(Exists(path_ + u".new")) << c.what;
 
@@ -392,7 +363,7 @@ TEST_F(SettingsFileTest, StoreOperationsOnARealFile) {
         EXPECT_FALSE(Exists(path_));
         EXPECT_TRUE(store.Commit());
     }
-    EXPECT_EQ(ReadFileText(path_),
+    EXPECT_EQ(test::ReadFileBytes(path_),
               "[General]\r\nI=-5\r\nT=hello world\r\nW=65535\r\nS=-2\r\nB=0A FF 10\r\n");
 
     ProfileSettingsStore store(SettingsDirection::Load, path_);
@@ -488,11 +459,11 @@ class StoredLayoutTest : public SettingsFileTest {
 
     void Store(const LayoutEntries& layout, std::string_view sort) {
         std::string text =
-            "[General]\r\nColumns=" + Narrow(EncodeHexBytes(LayoutToBytes(layout))) + "\r\n";
+            "[General]\r\nColumns=" + test::Narrow(EncodeHexBytes(LayoutToBytes(layout))) + "\r\n";
         if (!sort.empty()) {
             text += "Sort=" + std::string(sort) + "\r\n";
         }
-        WriteFileText(path_, text);
+        ASSERT_TRUE(test::WriteFileBytes(path_, text));
     }
 
     HWND list_ = nullptr;

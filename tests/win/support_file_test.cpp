@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "support/file_win.h"
+#include "tests/common/test_files_win.h"
 #include "support/text_win.h"
 #include "tests/win/clipboard_lock.h"
 
@@ -26,6 +27,10 @@ std::u16string TestOutPath(std::u16string_view name) {
     return path;
 }
 
+void WriteBytes(const std::u16string& path, const std::vector<unsigned char>& bytes) {
+    ASSERT_TRUE(test::WriteFileBytes(path, std::string(bytes.begin(), bytes.end())));
+}
+
 std::vector<unsigned char> ReadAllBytes(const std::u16string& path) {
     FileHandle file = OpenForRead(path);
     std::vector<unsigned char> bytes;
@@ -38,15 +43,6 @@ std::vector<unsigned char> ReadAllBytes(const std::u16string& path) {
         bytes.insert(bytes.end(), chunk, chunk + got);
     }
     return bytes;
-}
-
-void WriteBytes(const std::u16string& path, const std::vector<unsigned char>& bytes) {
-    FileHandle file = CreateForWrite(path);
-    ASSERT_TRUE(file);
-    DWORD written = 0;
-    ASSERT_TRUE(
-        WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
-    ASSERT_EQ(written, bytes.size());
 }
 
 class FileTest : public ::testing::Test {
@@ -82,7 +78,7 @@ TEST_F(FileTest, MarkAndTextReadBackAsLittleEndianBytes) {
 
 TEST_F(FileTest, CreateForWriteTruncates) {
     const std::u16string path = Path(u"truncate.txt");
-    WriteBytes(path, std::vector<unsigned char>(100, 'x'));
+    ASSERT_TRUE(test::WriteFileBytes(path, std::string(100, 'x')));
     {
         FileHandle file = CreateForWrite(path);
         ASSERT_TRUE(file);
@@ -135,13 +131,13 @@ TEST_F(FileTest, HandleOwnerClosesAndMoves) {
 TEST_F(FileTest, WholeFileIsReadUpToItsLimit) {
     const std::u16string path = Path(u"whole.bin");
     EXPECT_EQ(ReadWholeFile(path, 100), std::nullopt);  // missing
-    WriteBytes(path, {});
+    ASSERT_TRUE(test::WriteFileBytes(path, ""));
     EXPECT_EQ(ReadWholeFile(path, 0), std::vector<unsigned char>{});
     std::vector<unsigned char> bytes(5000);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = static_cast<unsigned char>(i * 7);
     }
-    WriteBytes(path, bytes);
+    ASSERT_TRUE(test::WriteFileBytes(path, std::string(bytes.begin(), bytes.end())));
     EXPECT_EQ(ReadWholeFile(path, 5000), bytes);
     EXPECT_EQ(ReadWholeFile(path, 4999), std::nullopt);
 }
@@ -149,7 +145,7 @@ TEST_F(FileTest, WholeFileIsReadUpToItsLimit) {
 TEST_F(FileTest, UnicodeTextReplacesAFileOrLeavesItAlone) {
     const std::u16string path = Path(u"replaced.ini");
     Path(u"replaced.ini.new");  // removed after the test should it stay behind
-    WriteBytes(path, {'o', 'l', 'd'});
+    ASSERT_TRUE(test::WriteFileBytes(path, "old"));
     ASSERT_TRUE(ReplaceWithUnicodeText(path, u"a\u7F51"));
     EXPECT_EQ(ReadAllBytes(path), (std::vector<unsigned char>{0xFF, 0xFE, 'a', 0, 0x51, 0x7F}));
     EXPECT_FALSE(FileExists(path + u".new"));
@@ -227,14 +223,14 @@ class ClipboardTest : public FileTest {
         return text;
     }
 
-    testing::ClipboardLock lock_;
+    test::ClipboardLock lock_;
     HWND window_ = nullptr;
 };
 
 TEST_F(ClipboardTest, FileTextArrivesOnClipboard) {
     struct Case {
         const char* name;
-        std::vector<unsigned char> bytes;
+        std::string bytes;
         std::u16string text;
     };
     const Case cases[] = {
@@ -246,7 +242,7 @@ TEST_F(ClipboardTest, FileTextArrivesOnClipboard) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::u16string path = Path(u"clip.txt");
-        WriteBytes(path, c.bytes);
+        ASSERT_TRUE(test::WriteFileBytes(path, c.bytes));
         PutText(u"earlier");
         ASSERT_TRUE(Open());
         EXPECT_EQ(CopyFileToClipboard(path), 0u);

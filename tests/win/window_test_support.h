@@ -12,6 +12,7 @@
 
 #include "app/window_base_win.h"
 #include "app/crash_dialog_win.h"
+#include "tests/common/test_text.h"
 
 namespace zembrin::test {
 
@@ -197,15 +198,6 @@ class DialogDriver {
 // Starts with text (the report's first words).
 inline bool StartsWith(const std::u16string& text, std::u16string_view prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-// A UTF-16 text as UTF-8, for failure messages.
-inline std::string Narrow(std::u16string_view text) {
-    std::string out;
-    for (char16_t c : text) {
-        out += c < 0x80 ? static_cast<char>(c) : '?';
-    }
-    return out;
 }
 
 }  // namespace zembrin::test

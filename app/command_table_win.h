@@ -28,6 +28,7 @@ struct CommandRow {
     int popup;             // main-menu popup of the enable rule and the check mark; -1: none
     bool toolbar;          // a toolbar button carries the command
     std::int32_t Settings::*check;  // check mark from an option, or nullptr
+    // The command's work, run by OnCommand; a row without one only keeps its enable rule.
     void (*handler)(MainWindow& window, UINT command);
 };
 

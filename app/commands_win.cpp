@@ -7,6 +7,7 @@
 #include "app/about_win.h"
 #include "app/command_table_win.h"
 #include "app/dialog_commands_win.h"
+#include "app/export_commands_win.h"
 #include "app/main_window_win.h"
 #include "app/scrambled_text.h"
 #include "app/status_text.h"
@@ -105,11 +106,11 @@ void Refresh(MainWindow& window, UINT) {
 constexpr CommandRow kCommands[] = {
     // id, enable, popup, toolbar, check, handler
     {IDM_PROPERTIES, CommandEnable::OneSelected, 0, true, nullptr, ShowSelectedProperties},
-    {IDM_SAVE_SELECTED, CommandEnable::Marked, 0, true, nullptr, nullptr},
-    {IDM_COPY_SELECTED, CommandEnable::Marked, 1, true, nullptr, nullptr},
-    {IDM_HTML_REPORT_SELECTED, CommandEnable::Marked, 2, false, nullptr, nullptr},
+    {IDM_SAVE_SELECTED, CommandEnable::Marked, 0, true, nullptr, SaveSelectedItems},
+    {IDM_COPY_SELECTED, CommandEnable::Marked, 1, true, nullptr, CopySelectedItems},
+    {IDM_HTML_REPORT_SELECTED, CommandEnable::Marked, 2, false, nullptr, ShowHtmlReport},
     {IDM_AUTO_SIZE_COLUMNS, CommandEnable::HasRows, 2, false, nullptr, AutoSizeColumns},
-    {IDM_HTML_REPORT_ALL, CommandEnable::HasRows, 2, false, nullptr, nullptr},
+    {IDM_HTML_REPORT_ALL, CommandEnable::HasRows, 2, false, nullptr, ShowHtmlReport},
     {IDM_FIND, CommandEnable::HasRows, 1, true, nullptr, OpenFindDialog},
     {IDM_CHOOSE_COLUMNS, CommandEnable::Always, -1, false, nullptr, ChooseColumns},
     {IDM_RESTART_SERVICE, CommandEnable::Always, -1, false, nullptr, nullptr},
@@ -201,8 +202,7 @@ void MainWindow::UpdateCommandStates(HMENU popup) {
         const UINT current = IDM_UPDATE_RATE_BASE + static_cast<UINT>(options.UpdateRate);
         if (current >= IDM_UPDATE_RATE_HIGH && current <= IDM_UPDATE_RATE_LOW &&
             options.UpdateRate > 0) {
-            CheckMenuRadioItem(rates, IDM_UPDATE_RATE_HIGH, IDM_UPDATE_RATE_LOW, current,
-                               MF_BYCOMMAND);
+            SetMenuRadioMark(rates, IDM_UPDATE_RATE_HIGH, IDM_UPDATE_RATE_LOW, current);
         } else {
             for (UINT id = IDM_UPDATE_RATE_HIGH; id <= IDM_UPDATE_RATE_LOW; ++id) {
                 CheckMenuItem(rates, id, MF_BYCOMMAND | MF_UNCHECKED);

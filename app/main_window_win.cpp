@@ -158,8 +158,10 @@ void MainWindow::StartScanning() {
     if (scan_) {
         scan_->AttachWindow(Window());
         scan_->OpenClient();
+        // As the timer would: a cycle now, or, when none can start, the timer armed to try
+        // again, so that scanning never waits for nothing.
+        scan_->OnTimer();
     }
-    StartScan();
 }
 
 void MainWindow::CreateChildren() {
@@ -294,12 +296,6 @@ void MainWindow::LoadAcceleratorTable(HINSTANCE instance) {
 }
 
 // --- scanning ---
-
-void MainWindow::StartScan() {
-    if (scan_) {
-        scan_->StartScan();
-    }
-}
 
 void MainWindow::RefreshViews() {
     if (view_) {
@@ -441,7 +437,7 @@ void MainWindow::OnDestroy() {
     if (scan_) {
         scan_->CloseClient();
     }
-    if (!reportPath_.empty()) {
+    if (reportWritten_ && !reportPath_.empty()) {
         DeleteFileW(WidePtr(reportPath_));
     }
     if (!TerminationRequested()) {
@@ -452,7 +448,15 @@ void MainWindow::OnDestroy() {
     scan_.reset();
     view_.reset();
     table_.reset();
+    quitPosted_ = true;
     PostQuitMessage(0);
+}
+
+void MainWindow::OnDestroyed() {
+    if (!quitPosted_) {
+        quitPosted_ = true;
+        PostQuitMessage(0);
+    }
 }
 
 }  // namespace zembrin

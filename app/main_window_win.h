@@ -85,6 +85,9 @@ class MainWindow final : public WindowBase, private ScanHost {
     void OnNotify(WPARAM wParam, NMHDR* header) override;
     // The exit sequence, once, from WM_DESTROY or WM_QUERYENDSESSION.
     void OnDestroy() override;
+    // Posts the quit message when the exit sequence did not get to it (a fault ended it early),
+    // so that the message loop ends all the same.
+    void OnDestroyed() override;
     void OnSize() override;
     void OnCreate() override;
 
@@ -102,6 +105,9 @@ class MainWindow final : public WindowBase, private ScanHost {
     const Settings& Options() const { return settings_; }
     // Where the HTML report is written; empty when no folder can take it.
     const std::u16string& ReportPath() const { return reportPath_; }
+    // This run has written the report file: the exit sequence deletes it. (A file of that name
+    // that this run never wrote, say another program's in the shared temporary folder, stays.)
+    void NoteReportWritten() { reportWritten_ = true; }
     // Null once the exit sequence has destroyed them.
     NetworkTable* Table() const { return table_.get(); }
     ReportListView* View() const { return view_.get(); }
@@ -141,8 +147,6 @@ class MainWindow final : public WindowBase, private ScanHost {
     void UpdateStatusText();
     // Reads or writes the settings file (nothing with "/nosaveload").
     bool LoadOrSaveSettings(SettingsDirection direction);
-    // Starts a scan cycle unless one runs.
-    void StartScan();
     // Once, after creation: loads the rows' icon and the vendor list, opens the WLAN client and
     // starts the first scan cycle.
     void StartScanning();
@@ -187,12 +191,14 @@ class MainWindow final : public WindowBase, private ScanHost {
     UINT findMessage_ = 0;
 
     std::u16string reportPath_;
+    bool reportWritten_ = false;
     int savedShowState_ = 0;
     bool noSaveLoad_ = false;
     bool selectionUpdatePosted_ = false;
     bool trayIconAdded_ = false;  // set once the notification icon is in the notification area
     bool scanningStarted_ = false;
     bool exitDone_ = false;
+    bool quitPosted_ = false;
 };
 
 }  // namespace zembrin

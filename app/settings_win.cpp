@@ -44,16 +44,26 @@ bool IsReadOnlyFile(const std::u16string& path) {
 
 ProfileSettingsStore::ProfileSettingsStore(SettingsDirection direction,
                                            std::u16string path,
-                                           std::u16string_view section)
-    : SettingsStore(direction), path_(std::move(path)), section_(section) {
-    if (IsLoading()) {
+                                           std::u16string_view section,
+                                           SaveMode mode)
+    : SettingsStore(direction),
+      path_(std::move(path)),
+      section_(section),
+      inPlace_(direction == SettingsDirection::Save && mode == SaveMode::InPlace) {
+    if (IsLoading() || inPlace_) {
         workPath_ = path_;
+    } else {
+        workPath_ = path_ + u".new";
+    }
+    if (IsLoading()) {
         return;
     }
-    workPath_ = path_ + u".new";
     // A read-only settings file is the user's way of keeping it as it is.
     if (IsReadOnlyFile(path_)) {
         failed_ = true;
+        return;
+    }
+    if (inPlace_) {
         return;
     }
     created_ = CreateEmptyFile(workPath_);
@@ -143,6 +153,10 @@ bool ProfileSettingsStore::Commit() {
         // FALSE by design).
         WritePrivateProfileStringW(nullptr, nullptr, nullptr, WidePtr(workPath_));
     }
+    if (inPlace_) {
+        committed_ = done;
+        return done;
+    }
     done = done && FlushToDisk(workPath_);
     done = done && MoveFileExW(WidePtr(workPath_), WidePtr(path_),
                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
@@ -222,19 +236,31 @@ bool LoadOrSaveSettings(SettingsDirection direction,
     if (noSaveLoad) {
         return false;
     }
+    const auto exchange = [&pass](ProfileSettingsStore& store) {
+        if (pass.settings) {
+            ExchangeSettings(store, *pass.settings);
+        }
+        if (store.IsLoading()) {
+            LoadPlacement(store, pass);
+        } else {
+            SavePlacement(store, pass);
+        }
+        if (pass.persistLayout) {
+            pass.persistLayout(store);
+        }
+    };
     ProfileSettingsStore store(direction, path);
-    if (pass.settings) {
-        ExchangeSettings(store, *pass.settings);
+    exchange(store);
+    if (store.IsLoading() || store.Commit()) {
+        return true;
     }
-    if (store.IsLoading()) {
-        LoadPlacement(store, pass);
-    } else {
-        SavePlacement(store, pass);
-    }
-    if (pass.persistLayout) {
-        pass.persistLayout(store);
-    }
-    return store.IsLoading() || store.Commit();
+    // The new file could not be made or put in place (a folder that lets the file be written
+    // but not files be created, a path too long for the longer name): the run's settings are
+    // written into the file itself rather than lost. A read-only file stays refused.
+    ProfileSettingsStore inPlace(direction, path, kSettingsSection,
+                                 ProfileSettingsStore::SaveMode::InPlace);
+    exchange(inPlace);
+    return inPlace.Commit();
 }
 
 }  // namespace zembrin

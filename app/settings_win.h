@@ -14,15 +14,21 @@ namespace zembrin {
 
 // A settings pass over an INI file through the system's profile functions.
 //
-// A load pass reads the file in place. A save pass never edits the file in place: it creates a
-// new, empty file beside it (the same name with ".new" appended), writes every key there, and
-// Commit then puts that file in place of the old one in one step. Until then, and whenever a
-// write fails, the old file stays exactly as it was.
+// A load pass reads the file in place. A save pass does not edit the file in place when it can
+// help it: it creates a new, empty file beside it (the same name with ".new" appended), writes
+// every key there, and Commit then puts that file in place of the old one in one step. Until
+// then, and whenever a write fails, the old file stays exactly as it was. Only where the new file
+// cannot be made or moved does a second pass (SaveMode::InPlace) write into the file itself.
 class ProfileSettingsStore final : public SettingsStore {
   public:
+    // How a save pass writes: through a new file put in place at the end, or, where that
+    // cannot be done, into the settings file itself as the profile functions do.
+    enum class SaveMode { Replace, InPlace };
+
     ProfileSettingsStore(SettingsDirection direction,
                          std::u16string path,
-                         std::u16string_view section = kSettingsSection);
+                         std::u16string_view section = kSettingsSection,
+                         SaveMode mode = SaveMode::Replace);
     // Deletes the new file of a save pass that was not committed.
     ~ProfileSettingsStore() override;
 
@@ -36,7 +42,8 @@ class ProfileSettingsStore final : public SettingsStore {
 
     // Save pass: replaces the settings file with the new one (written through to the disk).
     // False when the settings file is read-only, when any write of the pass failed, or when the
-    // replacement failed; the old file then stays untouched and the new one is deleted.
+    // replacement failed; the old file then stays untouched and the new one is deleted. In place,
+    // the writes held back by the profile functions reach the file; false when a write failed.
     bool Commit();
 
     // The file the pass reads or writes: the settings file, or for a save pass the new file.
@@ -48,6 +55,7 @@ class ProfileSettingsStore final : public SettingsStore {
     std::u16string path_;
     std::u16string section_;
     std::u16string workPath_;
+    bool inPlace_ = false;  // save pass: writes go to the settings file itself
     bool created_ = false;  // save pass: the new file exists
     bool failed_ = false;   // save pass: something could not be written
     bool committed_ = false;

@@ -81,6 +81,8 @@ LRESULT CALLBACK WindowProcThunk(HWND window, UINT message, WPARAM wParam, LPARA
         result = 0;
     }
     if (message == WM_DESTROY) {
+        auto destroyed = [object] { object->OnDestroyed(); };
+        RunHandler(destroyed, window);
         Unbind(WindowMap(), object, window);
     }
     return result;

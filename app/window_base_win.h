@@ -57,6 +57,9 @@ class WindowBase {
     virtual void OnCommand(WORD notificationCode, WPARAM wParam, LPARAM lParam) = 0;
     virtual void OnNotify(WPARAM wParam, NMHDR* header) = 0;
     virtual void OnDestroy() = 0;
+    // Runs after WM_DESTROY's handling, in a guard of its own, also when that handling faulted
+    // and was abandoned: what must happen at the window's end whatever became of the handler.
+    virtual void OnDestroyed() {}
     virtual void OnSize() = 0;
     virtual void OnCreate() = 0;
 

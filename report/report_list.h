@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -35,6 +36,9 @@ inline constexpr std::size_t kMaxColumnTextCount = 1023;
 
 // Growth steps of the row array, in rows.
 inline constexpr std::size_t kReportListGrowthStep = 32;
+
+struct CellStyle;
+struct ExportContext;
 
 // A row colour pair as the list draws it; colours are 0x00BBGGRR values.
 struct RowColors {
@@ -256,6 +260,32 @@ class ReportList {
     virtual bool IsRowShown(const ReportRow& row, std::size_t index) const;
     // The colours of a row while the list draws it; the base leaves them alone.
     virtual void GetRowColors(const ReportRow& row, RowColors& colors) const;
+
+    // --- hooks of the exports (report/export.h) ---
+
+    // The colours of the HTML header cells, 0x00BBGGRR or -1 for none: light grey and none.
+    virtual std::int32_t GetHeaderBackColor() const;
+    virtual std::int32_t GetHeaderTextColor() const;
+    // The title the XML root element is named after: the built-in text of the title, or the
+    // title when the list has no title identifier.
+    virtual std::u16string GetXmlRootName() const;
+    // The XML declaration and root start, and the root end.
+    virtual void WriteXmlHead(ExportContext& context) const;
+    virtual void WriteXmlFoot(ExportContext& context) const;
+    // The HTML document around the rows; the base writes nothing.
+    virtual void WriteHtmlHead(ExportContext& context) const;
+    virtual void WriteHtmlFoot(ExportContext& context) const;
+    // An HTML value cell's style: its back colour taken along the format's palette by display
+    // position (of columnCount columns); no text colour, no size, not bold.
+    virtual void GetCellStyle(int format,
+                              int displayIndex,
+                              const ReportRow& row,
+                              int columnCount,
+                              CellStyle& style) const;
+    // The palette of the value cells: white alone in the base.
+    virtual std::span<const std::uint32_t> GetCellColorTable(int format) const;
+    // Applied to every escaped HTML value of a row's column; the base leaves it as it is.
+    virtual void FilterCellHtml(std::u16string& escaped, const ReportRow& row, int column) const;
 
     unsigned TitleId() const { return titleId_; }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +22,10 @@ namespace zembrin {
 
 inline constexpr std::size_t kNetworkTableGrowthStep = 64;  // rows
 inline constexpr std::size_t kFreshEntriesGrowthStep = 32;  // entries
+
+// The credit line of the HTML report links the product's web page.
+inline constexpr std::u16string_view kProductName = u"Zembrin";
+inline constexpr std::u16string_view kProductAddress = u"https://zembrin.example/";
 
 // The colours of the best open network's row when the mark is shown.
 inline constexpr std::uint32_t kBestRowTextColor = 0x000000;        // RGB(0, 0, 0)
@@ -73,6 +78,14 @@ class NetworkTable final : public ReportList {
     bool IsColumnSearchable(int column) const override;
     void GetRowColors(const ReportRow& row, RowColors& colors) const override;
 
+    // What the language file asks of HTML output: the character set the page head declares
+    // (none when empty) and right-to-left layout of the page.
+    void SetHtmlLanguage(std::u16string charset, bool rightToLeft);
+    // The HTML document around the exported rows: title, credit line and (horizontal layout)
+    // the header row; then the table and document ends.
+    void WriteHtmlHead(ExportContext& context) const override;
+    void WriteHtmlFoot(ExportContext& context) const override;
+
   protected:
     void OnRowStored(std::size_t index) override;
 
@@ -93,6 +106,8 @@ class NetworkTable final : public ReportList {
     std::size_t newEntryCount_ = 0;
     OuiDatabase vendors_;
     bool markBestNetwork_ = true;
+    std::u16string htmlCharset_;
+    bool htmlRightToLeft_ = false;
     // Key hash -> indexes of the rows stored under that key, ascending. Entries may be stale (a
     // slot reused for another key); every candidate is checked with IsSameRow.
     std::unordered_map<std::uint64_t, std::vector<std::size_t>> keyIndex_;

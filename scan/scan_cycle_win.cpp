@@ -71,7 +71,9 @@ bool ScanCycle::IsScanRunning() const {
 }
 
 void ScanCycle::OnTimer() {
-    if (shared_->running) {
+    // Before a window is attached a cycle's deliveries would reach nobody; the start of scanning
+    // (AttachWindow, then OnTimer) comes soon enough.
+    if (shared_->running || window_ == nullptr) {
         return;
     }
     StopTimer();

@@ -65,6 +65,7 @@ class ScanCycle {
 
     // WM_TIMER: unless a worker runs, stops the timer and starts a cycle (when no thread can be
     // made, the timer is armed again as after an empty cycle); otherwise the timer stays armed.
+    // Does nothing before AttachWindow.
     void OnTimer();
     // UM_SCAN_RESULT: hand the delivered lists to the table and merge them, refresh the views,
     // sort, beep for new rows, re-arm the timer. A delivery the worker withdrew (its send timed

@@ -67,6 +67,10 @@ FileHandle CreateForWrite(const std::u16string& path) {
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+bool WriteData(HANDLE file, const void* data, std::size_t length) {
+    return WriteAll(file, data, length);
+}
+
 bool WriteText(HANDLE file, std::u16string_view text) {
     // UTF-16 code units are little-endian in memory on every Windows machine.
     return WriteAll(file, text.data(), text.size() * sizeof(char16_t));

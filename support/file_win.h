@@ -49,6 +49,8 @@ FileHandle OpenForRead(const std::u16string& path);
 FileHandle CreateForWrite(const std::u16string& path);
 // Writes the characters of text as UTF-16 little-endian, without a terminator.
 bool WriteText(HANDLE file, std::u16string_view text);
+// Writes length bytes; true when every byte was written.
+bool WriteData(HANDLE file, const void* data, std::size_t length);
 // Writes the byte-order mark FF FE.
 bool WriteByteOrderMark(HANDLE file);
 // Reads up to length bytes; bytesRead (when given) receives how many arrived.

@@ -5,6 +5,7 @@
 #include "support/language_format_win.h"
 #include "support/text_util.h"
 #include "support/text_win.h"
+#include "support/utf8.h"
 
 #include <commctrl.h>
 
@@ -12,6 +13,7 @@
 #include <climits>
 #include <cwctype>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -94,23 +96,58 @@ INT_PTR CALLBACK IgnoreAllMessages(HWND, UINT, WPARAM, LPARAM) {
     return FALSE;
 }
 
-// The text of bytes in a code page; nothing when they do not convert.
-std::optional<std::u16string> DecodeBytes(UINT codePage, const unsigned char* bytes, int length) {
-    const auto* data = reinterpret_cast<const char*>(bytes);
-    const int count = MultiByteToWideChar(codePage, 0, data, length, nullptr, 0);
+// The text of bytes in the ANSI code page when they convert there and back unchanged (no byte
+// without a character, no character that would come back as another); nothing otherwise.
+std::optional<std::u16string> DecodeAnsiWithoutLoss(std::string_view bytes) {
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        return std::nullopt;
+    }
+    const int length = static_cast<int>(bytes.size());
+    const int count =
+        MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), length, nullptr, 0);
     if (count <= 0) {
         return std::nullopt;
     }
     std::vector<wchar_t> text(static_cast<std::size_t>(count));
-    MultiByteToWideChar(codePage, 0, data, length, text.data(), count);
+    MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, bytes.data(), length, text.data(), count);
+    BOOL usedDefault = FALSE;
+    const int backLength = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), count,
+                                               nullptr, 0, nullptr, &usedDefault);
+    if (backLength != length || usedDefault) {
+        return std::nullopt;
+    }
+    std::string back(static_cast<std::size_t>(backLength), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.data(), count, back.data(), backLength,
+                        nullptr, &usedDefault);
+    if (usedDefault || back != bytes) {
+        return std::nullopt;
+    }
     return ToText(text.data(), text.size());
+}
+
+// The text of a language file without a UTF-16 mark, when its encoding is certain: UTF-8 after
+// the UTF-8 mark; without a mark UTF-8 when the bytes are valid UTF-8 (a translator's editor
+// often saves it so), else the ANSI code page when it holds them without loss. Nothing when
+// neither is certain.
+std::optional<std::u16string> DecodeLanguageBytes(std::string_view bytes) {
+    constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+    if (bytes.substr(0, kUtf8Mark.size()) == kUtf8Mark) {
+        return DecodeStrictUtf8(bytes.substr(kUtf8Mark.size()));
+    }
+    if (std::optional<std::u16string> text = DecodeStrictUtf8(bytes)) {
+        return text;
+    }
+    return DecodeAnsiWithoutLoss(bytes);
 }
 
 // The profile functions write Unicode text only into a file that starts with the UTF-16LE
 // byte-order mark; into any other file they write the ANSI code page, where text of other
 // scripts turns into question marks. A missing or empty file therefore starts with the mark, and
-// a file without a UTF-16 mark (ANSI, or UTF-8 with its mark) is rewritten as UTF-16LE with the
-// same text before anything is written into it. False when the file cannot be prepared.
+// a file without a UTF-16 mark is rewritten as UTF-16LE with the same text before anything is
+// written into it: written beside it and then moved over it, so that a failure leaves it as it
+// was. A file whose encoding is not certain (see DecodeLanguageBytes) is left untouched, and
+// nothing is written into it: converting it could lose the translator's text. False when the
+// file cannot be prepared.
 bool PrepareUnicodeFile(const std::u16string& path) {
     std::vector<unsigned char> bytes;
     if (FileExists(path)) {
@@ -124,28 +161,13 @@ bool PrepareUnicodeFile(const std::u16string& path) {
         const FileHandle file = CreateForWrite(path);
         return file && WriteByteOrderMark(file.Get());
     }
-    if (bytes.size() < 2) {
+    if (bytes.size() >= 2 &&
+        ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
         return true;
     }
-    if ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF)) {
-        return true;
-    }
-    UINT codePage = CP_ACP;
-    std::size_t start = 0;
-    if (bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
-        codePage = CP_UTF8;
-        start = 3;
-    }
-    std::u16string text;
-    if (bytes.size() > start) {
-        std::optional<std::u16string> decoded =
-            DecodeBytes(codePage, bytes.data() + start, static_cast<int>(bytes.size() - start));
-        if (!decoded) {
-            return false;
-        }
-        text = std::move(*decoded);
-    }
-    return ReplaceWithUnicodeText(path, text);
+    const std::optional<std::u16string> text = DecodeLanguageBytes(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return text && ReplaceWithUnicodeText(path, *text);
 }
 
 void WriteMenus(HMODULE module, const std::u16string& path, bool& ok) {
@@ -233,7 +255,12 @@ bool SaveLanguageTemplate(HMODULE module, const std::u16string& path) {
     if (module == nullptr) {
         module = GetModuleHandleW(nullptr);
     }
-    bool ok = PrepareUnicodeFile(path);
+    // A file that cannot be made UTF-16 is not written into: the writes would turn its text and
+    // the template's into the ANSI code page's question marks.
+    if (!PrepareUnicodeFile(path)) {
+        return false;
+    }
+    bool ok = true;
     for (const std::u16string_view key : {u"TranslatorName", u"TranslatorURL", u"Version"}) {
         ok = WriteIfAbsent(path, kGeneralSection, key, u"") && ok;
     }

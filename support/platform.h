@@ -3,6 +3,7 @@
 // so that every text is pinned exactly.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,11 +25,18 @@ class TextSource {
 // says.
 inline constexpr unsigned kBuiltInText = 0x10000;
 
-// 8-bit texts (SSIDs, vendor names) converted with the system ANSI code page.
+// 8-bit texts (SSIDs, vendor names, comma-delimited exports) converted with the system ANSI code
+// page, in both directions.
 class CodePage {
   public:
     virtual ~CodePage() = default;
     virtual std::u16string AnsiToText(std::string_view bytes) const = 0;
+    // The text in the code page, into `bytes` (replaced): characters the code page lacks become
+    // its default character. A result longer than maxLength bytes is cut after the last whole
+    // character that fits.
+    virtual void TextToAnsi(std::u16string_view text,
+                            std::size_t maxLength,
+                            std::string& bytes) const = 0;
 };
 
 // Local time and the user locale's forms.

@@ -9,6 +9,9 @@ namespace zembrin {
 class SystemCodePage final : public CodePage {
   public:
     std::u16string AnsiToText(std::string_view bytes) const override;
+    void TextToAnsi(std::u16string_view text,
+                    std::size_t maxLength,
+                    std::string& bytes) const override;
 };
 
 class SystemLocaleFormat final : public LocaleFormat {

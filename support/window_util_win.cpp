@@ -35,6 +35,26 @@ void SetMenuCheck(HWND window, int position, UINT command, bool on) {
     }
 }
 
+bool SetMenuRadioMark(HMENU menu, UINT one, UINT other, UINT command) {
+    const int count = menu != nullptr ? GetMenuItemCount(menu) : -1;
+    int onePosition = -1;
+    int otherPosition = -1;
+    int commandPosition = -1;
+    for (int position = 0; position < count; ++position) {
+        const UINT id = GetMenuItemID(menu, position);
+        onePosition = id == one ? position : onePosition;
+        otherPosition = id == other ? position : otherPosition;
+        commandPosition = id == command ? position : commandPosition;
+    }
+    if (onePosition < 0 || otherPosition < 0 || commandPosition < 0) {
+        return false;
+    }
+    const UINT first = static_cast<UINT>(std::min(onePosition, otherPosition));
+    const UINT last = static_cast<UINT>(std::max(onePosition, otherPosition));
+    return CheckMenuRadioItem(menu, first, last, static_cast<UINT>(commandPosition),
+                              MF_BYPOSITION) != FALSE;
+}
+
 bool IsEditControl(HWND window) {
     // One more than "edit" needs, so a longer name is never cut down to a match.
     wchar_t name[8] = {};

@@ -13,6 +13,10 @@ void CenterWindow(HWND window);
 // Sets or clears the check mark of command inside the top-level submenu at position of the
 // window's menu.
 void SetMenuCheck(HWND window, int position, UINT command, bool on);
+// Puts the radio mark on command among the items of menu from one to other (either may stand
+// first in the menu) and takes it from the rest of them: the group is passed to the system by
+// position, first item first, as it requires. False when an identifier is not in the menu.
+bool SetMenuRadioMark(HMENU menu, UINT one, UINT other, UINT command);
 // True when the window's class name is "edit" in any case.
 bool IsEditControl(HWND window);
 // Adds WS_EX_LAYOUTRTL to the window's extended style.

@@ -56,7 +56,7 @@ void BM_FindWithoutMatch(benchmark::State& state) {
     FakePlatform platform;
     NetworkTable table(platform.Get());
     FillTable(table, rows);
-    view_test::ItemsControl control;
+    test::ItemsControl control;
     for (int i = 0; i < rows; ++i) {
         control.data.push_back(static_cast<std::uintptr_t>(i));
     }

@@ -65,9 +65,19 @@ class FakeTextSource final : public TextSource {
     std::map<unsigned, std::u16string> texts_;
 };
 
-// Each byte becomes the code unit of the same value.
+// Each byte becomes the code unit of the same value; back again, a code unit above 0xFF becomes
+// the default character '?'.
 class FakeCodePage final : public CodePage {
   public:
+    void TextToAnsi(std::u16string_view text,
+                    std::size_t maxLength,
+                    std::string& bytes) const override {
+        bytes.clear();
+        for (char16_t c : text.substr(0, maxLength)) {
+            bytes.push_back(c <= 0xFF ? static_cast<char>(c) : '?');
+        }
+    }
+
     std::u16string AnsiToText(std::string_view bytes) const override {
         std::u16string text;
         text.reserve(bytes.size());

@@ -15,9 +15,9 @@ namespace zembrin {
 namespace {
 
 using test::FakePlatform;
-using view_test::ItemsControl;
-using view_test::MakeRow;
-using view_test::TextList;
+using test::ItemsControl;
+using test::MakeRow;
+using test::TextList;
 
 struct CellCase {
     std::u16string_view cell;

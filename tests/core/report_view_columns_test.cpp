@@ -155,12 +155,12 @@ TEST(ProgressTextTest, AppendedRowsReachTheObserver) {
         void RowAdded(std::size_t rowCount) override { counts.push_back(rowCount); }
         std::vector<std::size_t> counts;
     } counter;
-    view_test::TextList list;
+    test::TextList list;
     list.SetRowAddedObserver(&counter);
-    list.AddRow(view_test::MakeRow(u"a"));
-    list.AddRow(view_test::MakeRow(u"b"));
+    list.AddRow(test::MakeRow(u"a"));
+    list.AddRow(test::MakeRow(u"b"));
     list.Free(0);
-    list.AddRow(view_test::MakeRow(u"c"));  // reuses the free slot: nothing appended
+    list.AddRow(test::MakeRow(u"c"));  // reuses the free slot: nothing appended
     EXPECT_EQ(counter.counts, (std::vector<std::size_t>{1, 2}));
 }
 

@@ -14,7 +14,7 @@
 #include "report/report_list.h"
 #include "report/report_view.h"
 
-namespace zembrin::view_test {
+namespace zembrin::test {
 
 inline constexpr std::uint32_t kBestText = 0x000000;
 inline constexpr std::uint32_t kBestBackground = 0xE8FFE8;
@@ -122,4 +122,4 @@ class ItemsControl final : public ListControl {
     std::vector<std::optional<std::uintptr_t>> data;
 };
 
-}  // namespace zembrin::view_test
+}  // namespace zembrin::test

@@ -17,8 +17,8 @@
 namespace zembrin {
 namespace {
 
-using view_test::MakeRow;
-using view_test::TextList;
+using test::MakeRow;
+using test::TextList;
 
 struct FakeItem {
     std::uintptr_t data = 0;

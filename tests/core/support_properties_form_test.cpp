@@ -89,9 +89,9 @@ TEST(PropertiesFormTest, LabelsAreTitlesWithAColonCutToTheLimit) {
 }
 
 TEST(PropertiesFormTest, RowFieldsFollowTheColumnDefinitions) {
-    view_test::TextList list;
-    ASSERT_TRUE(list.AddRow(view_test::MakeRow(u"first")));
-    ASSERT_TRUE(list.AddRow(view_test::MakeRow(u"second", 7)));
+    test::TextList list;
+    ASSERT_TRUE(list.AddRow(test::MakeRow(u"first")));
+    ASSERT_TRUE(list.AddRow(test::MakeRow(u"second", 7)));
     std::vector<ColumnDef> defs(kReportColumnCount);
     for (int column = 0; column < kReportColumnCount; ++column) {
         defs[static_cast<std::size_t>(column)].Id = column;

@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <deque>
 #include <map>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +23,7 @@
 namespace simradio {
 namespace {
 
-constexpr std::size_t kLogLimit = 20000;  // lines kept
+constexpr std::size_t kLogLimit = 20000;  // lines kept unless SIMRADIO_LOG_LINES says otherwise
 constexpr std::size_t kGuardsKept = 256;  // freed lists kept unreadable
 constexpr std::uintptr_t kHandleBase = 0x5A0000;
 
@@ -59,6 +61,13 @@ class Engine {
         loaded_ = true;
         scenario_ = Scenario();
         error_.clear();
+        logLimit_ = kLogLimit;
+        wchar_t lines[16];
+        const DWORD linesLength = GetEnvironmentVariableW(L"SIMRADIO_LOG_LINES", lines, 16);
+        if (linesLength > 0 && linesLength < 16) {
+            const unsigned long value = std::wcstoul(lines, nullptr, 10);
+            logLimit_ = value > 0 ? value : 1;
+        }
         wchar_t path[1024];
         const DWORD length = GetEnvironmentVariableW(L"SIMRADIO_SCENARIO", path, 1024);
         if (length == 0 || length >= 1024) {
@@ -83,6 +92,7 @@ class Engine {
         loaded_ = false;
         log_.clear();
         enumerations_ = 0;
+        crashed_ = false;
         handles_.clear();
         EnsureLoaded();
     }
@@ -90,7 +100,7 @@ class Engine {
     bool HasError() const { return !error_.empty(); }
 
     void Log(std::string line) {
-        if (log_.size() >= kLogLimit) {
+        while (log_.size() >= logLimit_) {
             log_.pop_front();
         }
         log_.push_back(std::move(line));
@@ -106,6 +116,8 @@ class Engine {
     }
 
     std::uint32_t Cycle() const { return enumerations_; }
+    // A crash fault strikes once per play of the scenario.
+    bool TakeCrash() { return !std::exchange(crashed_, true); }
     std::uint32_t NextCycle() { return ++enumerations_; }
     const Scenario& scenario() const { return scenario_; }
 
@@ -211,7 +223,9 @@ class Engine {
     Scenario scenario_;
     std::string error_;
     std::deque<std::string> log_;
+    std::size_t logLimit_ = kLogLimit;
     std::uint32_t enumerations_ = 0;
+    bool crashed_ = false;
     std::vector<bool> handles_;
     std::map<const void*, Allocation> allocations_;
     std::deque<void*> guards_;
@@ -351,6 +365,19 @@ DWORD SimWlanOpenHandle(DWORD clientVersion, PVOID reserved, PDWORD negotiated, 
 }
 
 DWORD SimWlanCloseHandle(HANDLE handle, PVOID reserved) {
+    FaultEffect fault;
+    {
+        Guard engine;
+        fault = FaultsFor(engine->scenario(), "WlanCloseHandle", 0, engine->Cycle());
+        fault.crash = fault.crash && engine->TakeCrash();
+        if (fault.crash) {
+            engine->Log("WlanCloseHandle " + engine->HandleName(handle) + " crash");
+        }
+    }
+    if (fault.crash) {
+        // Outside the lock, so that the radio goes on answering after the fault.
+        RaiseException(EXCEPTION_ACCESS_VIOLATION, 0, 0, nullptr);
+    }
     Guard engine;
     const std::string line =
         "WlanCloseHandle " + engine->HandleName(handle) + " reserved=" + Pointer(reserved);

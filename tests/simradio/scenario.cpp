@@ -484,6 +484,8 @@ bool ParseFault(const std::vector<Token>& tokens, Scenario& scenario, std::strin
         bool ok = true;
         if (t.key == "nolist" && !t.hasValue) {
             def.noList = true;
+        } else if (t.key == "crash" && !t.hasValue) {
+            def.crash = true;
         } else if (!t.hasValue) {
             ok = false;
         } else if (t.key == "iface") {
@@ -703,6 +705,7 @@ FaultEffect FaultsFor(const Scenario& scenario,
         effect.noList = effect.noList || fault.noList;
         effect.blockMs += fault.blockMs;
         effect.overclaim += fault.overclaim;
+        effect.crash = effect.crash || fault.crash;
     }
     return effect;
 }

@@ -91,6 +91,7 @@ struct FaultDef {
     bool noList = false;
     std::uint32_t blockMs = 0;
     std::uint32_t overclaim = 0;
+    bool crash = false;
 };
 
 struct Scenario {
@@ -127,6 +128,7 @@ struct FaultEffect {
     bool noList = false;
     std::uint32_t blockMs = 0;
     std::uint32_t overclaim = 0;
+    bool crash = false;
 };
 FaultEffect FaultsFor(const Scenario& scenario,
                       std::string_view entry,

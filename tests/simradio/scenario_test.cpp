@@ -77,7 +77,8 @@ TEST(SimRadioScenario, FaultsMergeByEntryInterfaceAndCycle) {
         "fault WlanGetAvailableNetworkList iface=1 code=access_denied\n"
         "fault WlanGetAvailableNetworkList cycles=2 code=87 block=300\n"
         "fault WlanGetAvailableNetworkList cycles=2 block=200 overclaim=3\n"
-        "fault WlanEnumInterfaces cycles=3 nolist\n");
+        "fault WlanEnumInterfaces cycles=3 nolist\n"
+        "fault WlanCloseHandle cycles=5- crash\n");
     FaultEffect f = FaultsFor(s, "WlanGetAvailableNetworkList", 1, 1);
     EXPECT_EQ(f.code, 5u);
     EXPECT_EQ(f.blockMs, 0u);
@@ -89,6 +90,8 @@ TEST(SimRadioScenario, FaultsMergeByEntryInterfaceAndCycle) {
     EXPECT_FALSE(f.code.has_value());
     EXPECT_TRUE(FaultsFor(s, "WlanEnumInterfaces", 0, 3).noList);
     EXPECT_FALSE(FaultsFor(s, "WlanEnumInterfaces", 0, 4).noList);
+    EXPECT_FALSE(FaultsFor(s, "WlanCloseHandle", 0, 4).crash);
+    EXPECT_TRUE(FaultsFor(s, "WlanCloseHandle", 0, 5).crash);
 }
 
 TEST(SimRadioScenario, ErrorsNameTheirLine) {

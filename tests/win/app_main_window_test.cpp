@@ -73,6 +73,23 @@ TEST_F(MainWindowTest, ScanningStartsOnlyAfterTheWindowHasBeenShownAndPainted) {
     EXPECT_EQ(simradio::Control::Calls("WlanOpenHandle").size(), 1u);
 }
 
+TEST_F(MainWindowTest, ARefreshBeforeTheFirstCycleLeavesScanningToItsStart) {
+    ASSERT_TRUE(app.Create(app_test::kThreeNetworks));
+    // Before the start no worker runs: its deliveries would reach no window, and a worker still
+    // running at the start would keep the first cycle from starting.
+    app.Command(IDM_REFRESH);
+    EXPECT_FALSE(app.window->Scan()->IsScanRunning());
+    EXPECT_TRUE(simradio::Control::LogLines().empty());
+    EXPECT_TRUE(app.WaitForItems(3));
+    // Scanning goes on by itself: the first cycle armed the timer.
+    EXPECT_TRUE(PumpUntil([&] { return app.window->Scan()->TimerPeriod() != 0; }));
+    app.Command(IDM_REFRESH);
+    EXPECT_TRUE(PumpUntil([&] {
+        return simradio::Control::Calls("WlanEnumInterfaces").size() == 2 &&
+               !app.window->Scan()->IsScanRunning();
+    }));
+}
+
 TEST_F(MainWindowTest, BuildsItsChildrenAndLaysThemOut) {
     ASSERT_TRUE(app.Create(test::kThreeNetworks));
     const MainWindow& w = *app.window;
@@ -375,7 +392,8 @@ TEST_F(MainWindowTest, TheExitSequenceRunsOnceAndLateResultsFindNoTable) {
     EXPECT_EQ(w.Table(), nullptr);
     EXPECT_EQ(w.View(), nullptr);
     EXPECT_EQ(w.Scan(), nullptr);
-    EXPECT_EQ(GetFileAttributesW(WidePtr(report)), INVALID_FILE_ATTRIBUTES);
+    // The report file was not written by this run: it stays.
+    EXPECT_NE(GetFileAttributesW(WidePtr(report)), INVALID_FILE_ATTRIBUTES);
     EXPECT_NE(GetFileAttributesW(WidePtr(app.settingsPath)), INVALID_FILE_ATTRIBUTES);
     MSG quit;
     EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
@@ -394,6 +412,21 @@ TEST_F(MainWindowTest, TheExitSequenceRunsOnceAndLateResultsFindNoTable) {
     EXPECT_NE(GetFileAttributesW(WidePtr(report)), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetFileAttributesW(WidePtr(app.settingsPath)), INVALID_FILE_ATTRIBUTES);
     DeleteFileW(WidePtr(report));
+}
+
+TEST_F(MainWindowTest, AFaultInTheExitSequenceStillEndsTheMessageLoop) {
+    // Closing the wireless client, the sequence's first step, faults.
+    std::string scenario = app_test::kThreeNetworks;
+    scenario += "fault WlanCloseHandle crash\n";
+    test::ScopedCrashRunner crashes;
+    crashes.answer = kCrashContinue;
+    ASSERT_TRUE(app.Create(scenario, u"/nosaveload"));
+    ASSERT_TRUE(app.WaitForItems(3));
+    MSG quit;
+    EXPECT_FALSE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+    DestroyWindow(app.Handle());
+    EXPECT_EQ(crashes.reports.size(), 1u);
+    EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
 TEST_F(MainWindowTest, SettingsComeBackInTheNextWindow) {

@@ -245,6 +245,52 @@ INSTANTIATE_TEST_SUITE_P(Encodings,
                                            TranslatedFileCase{"Utf8", Encoding::Utf8}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A translator's file without a UTF-16 mark is read by what its bytes are before it becomes
+// UTF-16; one whose encoding is not certain is left exactly as it was.
+TEST(LanguageSave, ConvertsATranslatorsFileOnlyWhenItsEncodingIsCertain) {
+    // "Café" in the ANSI code page (if it holds it), as the test's own conversion gives it.
+    char ansiCafe[16] = {};
+    BOOL usedDefault = FALSE;
+    const int ansiLength = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, L"Caf\u00E9", 4,
+                                               ansiCafe, sizeof ansiCafe, nullptr, &usedDefault);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char16_t* value;  // strings/1001 afterwards; null: the file must stay as it was
+    };
+    std::vector<Case> cases = {
+        {"utf-8 without a mark", "[strings]\r\n1001=\xE7\xBD\x91\xE7\xBB\x9C\xE5\x90\x8D\r\n",
+         u"网络名"},
+        {"utf-8 with a mark", "\xEF\xBB\xBF[strings]\r\n1001=Caf\xC3\xA9 \xE2\x82\xAC\r\n",
+         u"Café €"},
+        {"ascii", "[strings]\r\n1001=Plain\r\n", u"Plain"},
+        {"a mark before bytes that are not utf-8", "\xEF\xBB\xBF[strings]\r\n1001=Caf\xE9\r\n",
+         nullptr},
+    };
+    if (ansiLength > 0 && !usedDefault && static_cast<unsigned char>(ansiCafe[3]) >= 0x80) {
+        cases.push_back({"ansi", "[strings]\r\n1001=" + std::string(ansiCafe, ansiLength) + "\r\n",
+                         u"Caf\u00E9"});
+    }
+    for (const Case& c : cases) {
+        const std::u16string path = FreshPath(".ini");
+        testing::WriteAnsiFile(path, c.bytes);
+        const std::vector<unsigned char> before = ReadFileBytes(path);
+        const bool saved = SaveLanguageTemplate(nullptr, path);
+        const std::vector<unsigned char> after = ReadFileBytes(path);
+        if (c.value == nullptr) {
+            EXPECT_FALSE(saved) << c.what;
+            EXPECT_EQ(after, before) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(saved) << c.what;
+        ASSERT_GE(after.size(), 2u) << c.what;
+        EXPECT_EQ(after[0], 0xFF) << c.what;
+        EXPECT_EQ(after[1], 0xFE) << c.what;
+        EXPECT_EQ(ProfileString(path, u"strings", u"1001"), c.value) << c.what;
+        EXPECT_EQ(ProfileString(path, u"strings", u"603"), u"红外基带") << c.what;
+    }
+}
+
 TEST(LanguageSave, FileThatCannotBeWrittenFailsQuietly) {
     std::u16string path = FreshPath("_missing_folder\\x_lng.ini");
     EXPECT_FALSE(SaveLanguageTemplate(nullptr, path));

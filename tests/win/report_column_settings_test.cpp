@@ -23,7 +23,7 @@ namespace zembrin {
 namespace {
 
 using test::DialogDriver;
-using view_test::TextList;
+using test::TextList;
 
 // One item of the dialog's list as the user sees it.
 struct ShownItem {
@@ -87,7 +87,7 @@ class ColumnSettingsTest : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(window.Create());
-        ASSERT_TRUE(win_view_test::AttachNetworkView(window, view));
+        ASSERT_TRUE(test::AttachNetworkView(window, view));
         // Column 5 stands first, column 3 is hidden.
         ListViewControl control(window.listView);
         ASSERT_TRUE(control.SetColumn(5, 0, std::nullopt));
@@ -117,7 +117,7 @@ class ColumnSettingsTest : public ::testing::Test {
     test::FakePlatform platform;
     TextList list;
     ReportListView view;
-    win_view_test::ListViewWindow window;
+    test::ListViewWindow window;
 };
 
 bool SameColumns(const std::vector<ColumnState>& a, const std::vector<ColumnState>& b) {

@@ -20,8 +20,8 @@
 namespace zembrin {
 namespace {
 
-using view_test::MakeRow;
-using view_test::TextList;
+using test::MakeRow;
+using test::TextList;
 
 class FindDialogTest : public ::testing::Test {
   protected:
@@ -29,7 +29,7 @@ class FindDialogTest : public ::testing::Test {
 
     void SetUp() override {
         ASSERT_TRUE(window.Create());
-        ASSERT_TRUE(win_view_test::AttachNetworkView(window, view));
+        ASSERT_TRUE(test::AttachNetworkView(window, view));
     }
 
     void TearDown() override {
@@ -85,7 +85,7 @@ class FindDialogTest : public ::testing::Test {
     test::FakePlatform platform;
     TextList list;
     ReportListView view;
-    win_view_test::ListViewWindow window;
+    test::ListViewWindow window;
     FindSession session;
 };
 

@@ -21,10 +21,10 @@
 namespace zembrin {
 namespace {
 
-using view_test::MakeRow;
-using view_test::TextList;
-using win_view_test::ListViewTest;
-using win_view_test::ListViewWindow;
+using test::ListViewTest;
+using test::ListViewWindow;
+using test::MakeRow;
+using test::TextList;
 
 TEST_F(ListViewTest, ColumnsAndImageLists) {
     ASSERT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 17);
@@ -128,7 +128,7 @@ TEST_F(ListViewTest, FreeSlotsLoseTheirItemsAndRowsKeepTheirItemsAcrossSorts) {
     view.SyncListView();
     EXPECT_EQ(counter.Count(LVM_DELETEITEM), 1);
     EXPECT_EQ(counter.Count(LVM_SETITEMTEXTW), 1);
-    EXPECT_EQ(win_view_test::ItemOfRow(window.listView, 2), -1);
+    EXPECT_EQ(test::ItemOfRow(window.listView, 2), -1);
     EXPECT_EQ(ItemTexts(4)[6], u"moved");
     ExpectItemsMatchRows();
 
@@ -295,10 +295,10 @@ TEST(ListViewDrawTest, BestRowColours) {
 
     // And as the control paints: the best row's cells get the background.
     table.SetMarkBestNetwork(true);
-    const int bestItem = win_view_test::ItemOfRow(window.listView, 1);
-    const int plainItem = win_view_test::ItemOfRow(window.listView, 0);
-    EXPECT_EQ(win_view_test::PaintedCellColour(window.listView, bestItem, 3), RGB(232, 255, 232));
-    EXPECT_NE(win_view_test::PaintedCellColour(window.listView, plainItem, 3), RGB(232, 255, 232));
+    const int bestItem = test::ItemOfRow(window.listView, 1);
+    const int plainItem = test::ItemOfRow(window.listView, 0);
+    EXPECT_EQ(test::PaintedCellColour(window.listView, bestItem, 3), RGB(232, 255, 232));
+    EXPECT_NE(test::PaintedCellColour(window.listView, plainItem, 3), RGB(232, 255, 232));
 }
 
 }  // namespace

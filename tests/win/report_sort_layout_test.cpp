@@ -24,12 +24,12 @@ namespace zembrin {
 namespace {
 
 using test::KeyValues;
+using test::MakeRow;
 using test::MemoryStore;
-using view_test::MakeRow;
-using view_test::TextList;
+using test::TextList;
 
 // The sort and layout tests share the list view tests' fixture.
-using SortLayoutTest = win_view_test::ListViewTest;
+using SortLayoutTest = test::ListViewTest;
 
 TEST_F(SortLayoutTest, HeaderClicksSortAndMoveTheArrow) {
     AddRows({u"delta", u"alpha", u"charlie", u"bravo"});
@@ -95,9 +95,9 @@ TEST_F(SortLayoutTest, StoredSortTakesEffectAtTheFirstSort) {
             std::string(c.stored, c.stored + std::char_traits<char16_t>::length(c.stored)));
         TextList other;
         ReportListView fresh(other);
-        win_view_test::ListViewWindow freshWindow;
+        test::ListViewWindow freshWindow;
         ASSERT_TRUE(freshWindow.Create());
-        ASSERT_TRUE(win_view_test::AttachNetworkView(freshWindow, fresh));
+        ASSERT_TRUE(test::AttachNetworkView(freshWindow, fresh));
         for (const char16_t* name : {u"b", u"a", u"c"}) {
             other.AddRow(MakeRow(name, static_cast<int>(name[0])));
         }
@@ -208,9 +208,9 @@ TEST_F(SortLayoutTest, ADragChangesTheNextSavedValue) {
 
     TextList other;
     ReportListView fresh(other);
-    win_view_test::ListViewWindow freshWindow;
+    test::ListViewWindow freshWindow;
     ASSERT_TRUE(freshWindow.Create());
-    ASSERT_TRUE(win_view_test::AttachNetworkView(freshWindow, fresh));
+    ASSERT_TRUE(test::AttachNetworkView(freshWindow, fresh));
     ProfileSettingsStore load(SettingsDirection::Load, path);
     EXPECT_TRUE(fresh.PersistLayout(load));
     std::array<int, 17> loadedOrder{};

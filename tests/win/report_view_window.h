@@ -22,7 +22,7 @@
 #include "tests/core/fake_platform.h"
 #include "tests/core/report_view_rows.h"
 
-namespace zembrin::win_view_test {
+namespace zembrin::test {
 
 inline constexpr wchar_t kParentClass[] = L"ZembrinListViewTestParent";
 
@@ -208,7 +208,7 @@ class ListViewTest : public ::testing::Test {
     void AddRows(std::initializer_list<std::u16string_view> names) {
         int number = 0;
         for (const std::u16string_view name : names) {
-            list.AddRow(view_test::MakeRow(name, number++));
+            list.AddRow(test::MakeRow(name, number++));
         }
         view.SyncListView();
     }
@@ -284,11 +284,11 @@ class ListViewTest : public ::testing::Test {
     }
 
     test::FakePlatform platform;
-    view_test::TextList list;
+    test::TextList list;
     ReportListView view;
     ListViewWindow window;
     MessageCounter counter;
     HWND header = nullptr;
 };
 
-}  // namespace zembrin::win_view_test
+}  // namespace zembrin::test

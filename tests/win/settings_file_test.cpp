@@ -295,11 +295,12 @@ TEST_F(SettingsFileTest, NoSaveLoadNeitherReadsNorWrites) {
     EXPECT_FALSE(Exists(path_));
 }
 
-TEST_F(SettingsFileTest, AFileThatCannotBeWrittenLosesNothing) {
+TEST_F(SettingsFileTest, AFileThatCannotBeReplacedIsWrittenInPlaceUnlessReadOnly) {
     struct Case {
         const char* what;
         void (*block)(const std::u16string& path);
         void (*unblock)(const std::u16string& path);
+        bool saved;  // in place, when the new file could not be made
     };
     const Case cases[] = {
         {"read-only file",
@@ -308,30 +309,38 @@ TEST_F(SettingsFileTest, AFileThatCannotBeWrittenLosesNothing) {
          },
          [](const std::u16string& path) {
              SetFileAttributesW(WidePtr(path), FILE_ATTRIBUTE_NORMAL);
-         }},
+         },
+         false},
         {"no room for the new file",
          [](const std::u16string& path) { CreateDirectoryW(WidePtr(path + u".new"), nullptr); },
-         [](const std::u16string& path) { RemoveDirectoryW(WidePtr(path + u".new")); }},
+         [](const std::u16string& path) { RemoveDirectoryW(WidePtr(path + u".new")); }, true},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(test::WriteFileBytes(path_, kHandEditedFile));
         c.block(path_);
         Settings settings;
+        settings.UpdateRate = 3;
         SettingsPass pass;
         pass.settings = &settings;
         pass.window = MainWindow();
-        EXPECT_FALSE(LoadOrSaveSettings(SettingsDirection::Save, false, path_, pass)) << c.what;
-        EXPECT_EQ(test::ReadFileBytes(path_), kHandEditedFile) << c.what;
+        EXPECT_EQ(LoadOrSaveSettings(SettingsDirection::Save, false, path_, pass), c.saved)
+            << c.what;
+        if (!c.saved) {
+            EXPECT_EQ(test::ReadFileBytes(path_), kHandEditedFile) << c.what;
+        }
         c.unblock(path_);
         EXPECT_FALSE(Exists(path_ + u".new")) << c.what;
 
-        // What the file held still loads.
+        // The file holds the run's values when they could be saved, else what it held.
         Settings loaded;
         SettingsPass load;
         load.settings = &loaded;
         LoadOrSaveSettings(SettingsDirection::Load, false, path_, load);
-        EXPECT_EQ(loaded.UpdateRate, 2) << c.what;
-        EXPECT_EQ(loaded.TrayIcon, 1) << c.what;
+        EXPECT_EQ(loaded.UpdateRate, c.saved ? 3 : 2) << c.what;
+        EXPECT_EQ(loaded.TrayIcon, c.saved ? 0 : 1) << c.what;
+        if (c.saved) {
+            EXPECT_EQ(load.showState, SW_SHOWNORMAL) << c.what;  // the placement went in too
+        }
     }
 
     const std::u16string nowhere = folder_ + u"\\missing\\Zembrin.cfg";

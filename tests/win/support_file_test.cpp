@@ -27,10 +27,6 @@ std::u16string TestOutPath(std::u16string_view name) {
     return path;
 }
 
-void WriteBytes(const std::u16string& path, const std::vector<unsigned char>& bytes) {
-    ASSERT_TRUE(test::WriteFileBytes(path, std::string(bytes.begin(), bytes.end())));
-}
-
 std::vector<unsigned char> ReadAllBytes(const std::u16string& path) {
     FileHandle file = OpenForRead(path);
     std::vector<unsigned char> bytes;

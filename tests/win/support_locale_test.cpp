@@ -7,6 +7,7 @@
 #include "support/text_win.h"
 
 #include <string>
+#include <vector>
 
 namespace zembrin {
 namespace {
@@ -125,6 +126,41 @@ TEST(SystemCodePage, BytesConvertWithTheAnsiCodePage) {
     const int count = MultiByteToWideChar(GetACP(), 0, bytes.data(), 2, expected, 2);
     ASSERT_GT(count, 0);
     EXPECT_EQ(codePage.AnsiToText(bytes), ToText(expected, static_cast<std::size_t>(count)));
+}
+
+TEST(SystemCodePage, TextConvertsToTheAnsiCodePageAndIsCutAtWholeCharacters) {
+    const SystemCodePage codePage;
+    std::string bytes = "old";
+    codePage.TextToAnsi(u"", 100, bytes);
+    EXPECT_EQ(bytes, "");
+    codePage.TextToAnsi(u"Cafe, 5G\r\n", 100, bytes);
+    EXPECT_EQ(bytes, "Cafe, 5G\r\n");
+    codePage.TextToAnsi(u"abcdef", 4, bytes);
+    EXPECT_EQ(bytes, "abcd");
+
+    // Whatever the code page, a cut result is the conversion of the longest run of whole
+    // characters that fits: never half of a double-byte character or of a surrogate pair.
+    const std::u16string text = u"a\u00E9频道\U0001F600z";
+    std::string whole;
+    codePage.TextToAnsi(text, 8191, whole);
+    ASSERT_FALSE(whole.empty());
+    std::vector<std::string> prefixes;  // conversions of the whole-character prefixes
+    for (std::size_t count : {0, 1, 2, 3, 4, 6, 7}) {
+        std::string prefix;
+        codePage.TextToAnsi(std::u16string_view(text).substr(0, count), 8191, prefix);
+        prefixes.push_back(prefix);
+    }
+    for (std::size_t limit = 1; limit <= whole.size(); ++limit) {
+        SCOPED_TRACE(limit);
+        codePage.TextToAnsi(text, limit, bytes);
+        std::string expected;
+        for (const std::string& prefix : prefixes) {
+            if (prefix.size() <= limit) {
+                expected = prefix;
+            }
+        }
+        EXPECT_EQ(bytes, expected);
+    }
 }
 
 TEST(SystemClock, NowIsTheSystemTime) {

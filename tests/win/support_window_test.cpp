@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 #include <thread>
 
 namespace zembrin {
@@ -108,6 +109,45 @@ TEST_F(WindowTest, MenuCheckInTheNamedSubmenuOnly) {
     HWND plain = Create(L"STATIC", WS_POPUP, 0, 10, 10);
     SetMenuCheck(plain, 0, 200, true);
     EXPECT_FALSE(GetMenuState(first, 200, MF_BYCOMMAND) & MF_CHECKED);
+}
+
+// A radio group whose identifiers run against the menu's order (as the update-rate items do) is
+// marked as well as one that runs with it.
+TEST(MenuRadioMark, MarksOneItemOfTheGroupInEitherOrder) {
+    struct Case {
+        const char* what;
+        std::vector<UINT> items;  // in menu order; 500 is outside the group
+    };
+    const Case cases[] = {
+        {"identifiers rising", {41101, 41102, 41103, 500}},
+        {"identifiers falling", {41103, 41102, 41101, 500}},
+        {"another item first", {500, 41103, 41102, 41101}},
+    };
+    for (const Case& c : cases) {
+        HMENU menu = CreatePopupMenu();
+        for (const UINT id : c.items) {
+            AppendMenuW(menu, MF_STRING, id, L"item");
+        }
+        CheckMenuItem(menu, 500, MF_BYCOMMAND | MF_CHECKED);
+        for (const UINT marked : {41101u, 41103u, 41102u}) {
+            EXPECT_TRUE(SetMenuRadioMark(menu, 41101, 41103, marked)) << c.what;
+            for (const UINT id : c.items) {
+                MENUITEMINFOW info{};
+                info.cbSize = sizeof(info);
+                info.fMask = MIIM_STATE | MIIM_FTYPE;
+                ASSERT_TRUE(GetMenuItemInfoW(menu, id, FALSE, &info)) << c.what;
+                const bool checked = (info.fState & MFS_CHECKED) != 0;
+                EXPECT_EQ(checked, id == marked || id == 500)
+                    << c.what << " " << marked << " " << id;
+                if (id == marked) {
+                    EXPECT_TRUE(info.fType & MFT_RADIOCHECK) << c.what;
+                }
+            }
+        }
+        EXPECT_FALSE(SetMenuRadioMark(menu, 41101, 41104, 41102)) << c.what;
+        EXPECT_FALSE(SetMenuRadioMark(nullptr, 41101, 41103, 41102)) << c.what;
+        DestroyMenu(menu);
+    }
 }
 
 TEST_F(WindowTest, RtlLayoutKeepsOtherStyles) {

@@ -11,6 +11,7 @@
 #include "app/main_window_win.h"
 #include "app/scrambled_text.h"
 #include "app/status_text.h"
+#include "app/tray_service_commands_win.h"
 #include "resources/resource_ids.h"
 #include "support/window_util_win.h"
 
@@ -113,11 +114,12 @@ constexpr CommandRow kCommands[] = {
     {IDM_HTML_REPORT_ALL, CommandEnable::HasRows, 2, false, nullptr, ShowHtmlReport},
     {IDM_FIND, CommandEnable::HasRows, 1, true, nullptr, OpenFindDialog},
     {IDM_CHOOSE_COLUMNS, CommandEnable::Always, -1, false, nullptr, ChooseColumns},
-    {IDM_RESTART_SERVICE, CommandEnable::Always, -1, false, nullptr, nullptr},
+    // Disabled by its own work while a restart runs.
+    {IDM_RESTART_SERVICE, CommandEnable::Always, -1, false, nullptr, RestartWirelessService},
     {IDM_SHOW_GRID, CommandEnable::Always, 2, false, &Settings::ShowGridLines, FlipListStyleOption},
     {IDM_SHOW_INFO_TIP, CommandEnable::Always, 2, false, &Settings::ShowInfoTip,
      FlipListStyleOption},
-    {IDM_TRAY_ICON, CommandEnable::Always, 3, false, &Settings::TrayIcon, FlipOption},
+    {IDM_TRAY_ICON, CommandEnable::Always, 3, false, &Settings::TrayIcon, FlipTrayIcon},
     {IDM_SORT_ON_UPDATE, CommandEnable::Always, 3, false, &Settings::SortOnEveryUpdate, FlipOption},
     {IDM_MARK_BEST_NETWORK, CommandEnable::Always, 3, false, &Settings::MarkBestNetwork,
      FlipMarkBestNetwork},

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/settings_win.h"
+#include "app/tray_service_commands_win.h"
 #include "resources/resource_ids.h"
 #include "scan/network_table_win.h"
 #include "support/command_line.h"
@@ -38,6 +39,14 @@ constexpr DWORD kToolbarStyle =
 
 // The registered message of the find dialog.
 constexpr wchar_t kFindMessageName[] = L"commdlg_FindReplace";
+
+// The notification icon: identifier 0, the 16 x 16 image of icon 102, and the registered message
+// the taskbar sends when it is made anew.
+constexpr UINT kTrayIconId = 0;
+constexpr int kTrayImageSize = 16;
+constexpr wchar_t kTaskbarCreatedMessageName[] = L"TaskbarCreated";
+// The tip text is formatted into at most this many characters (the icon keeps 63 of them).
+constexpr std::size_t kMaxTrayTipTextLength = 255;
 
 bool ShellOpen(HWND owner, const std::u16string& target) {
     return OpenWithShell(owner, target);
@@ -93,6 +102,8 @@ MainWindow::MainWindow(MainWindowConfig config)
 }
 
 MainWindow::~MainWindow() {
+    RemoveTrayIcon();
+    SetTerminationHook(nullptr, nullptr);
     // A scan result that is still on its way finds no window to read it from now on.
     scan_.reset();
     view_.reset();
@@ -125,6 +136,7 @@ void MainWindow::OnCreate() {
     findMessage_ = RegisterWindowMessageW(kFindMessageName);
     UpdateCommandStates(nullptr);
     UpdateStatusText();
+    SetUpTrayIcon();
     // A size message during creation came before the children could be laid out.
     Layout();
 }
@@ -261,6 +273,49 @@ void MainWindow::ApplyListStyles() {
     view_->SetExtendedStyle(LVS_EX_INFOTIP, settings_.ShowInfoTip != 0);
 }
 
+// --- the notification icon ---
+
+void MainWindow::SetUpTrayIcon() {
+    HWND window = Window();
+    trayImage_ = static_cast<HICON>(LoadImageW(instance_, MAKEINTRESOURCEW(IDI_NETWORK), IMAGE_ICON,
+                                               kTrayImageSize, kTrayImageSize, LR_SHARED));
+    tray_.Attach(window, kTrayIconId, UM_TRAY_NOTIFY, Language().LoadTranslatedMenu(IDR_TRAY_MENU));
+    taskbarCreatedMessage_ = RegisterWindowMessageW(kTaskbarCreatedMessageName);
+    // Ending the program from the crash report skips the destructor: the icon would stay in the
+    // notification area until the mouse passes over it.
+    SetTerminationHook([](void* context) { static_cast<MainWindow*>(context)->RemoveTrayIcon(); },
+                       this);
+    ApplyTrayOption();
+}
+
+void MainWindow::UpdateTrayTip() {
+    if (tray_.Owner() == nullptr || settings_.TrayIcon == 0) {
+        return;
+    }
+    const int rows = view_ ? view_->ItemCount() : 0;
+    std::u16string tip = FillNumber(Language().LoadText(IDS_TRAY_TIP), rows);
+    if (tip.size() > kMaxTrayTipTextLength) {
+        tip.resize(kMaxTrayTipTextLength);
+    }
+    tray_.SetTip(tip);
+}
+
+void MainWindow::ApplyTrayOption() {
+    if (tray_.Owner() == nullptr) {
+        return;
+    }
+    if (settings_.TrayIcon != 0) {
+        tray_.SetIcon(trayImage_);
+        UpdateTrayTip();
+    } else {
+        tray_.RemoveIcon();
+    }
+}
+
+void MainWindow::RemoveTrayIcon() {
+    tray_.RemoveIcon();
+}
+
 void MainWindow::FocusList() {
     if (listWindow_ != nullptr) {
         SetFocus(listWindow_);
@@ -302,6 +357,7 @@ void MainWindow::RefreshViews() {
         view_->SyncListView();
     }
     UpdateStatusText();
+    UpdateTrayTip();
     UpdateCommandStates(nullptr);
 }
 
@@ -338,7 +394,8 @@ LRESULT MainWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND window = Window();
     switch (message) {
         case WM_CLOSE:
-            if (settings_.TrayIcon != 0 && trayIconAdded_) {
+            // The icon brings the window back.
+            if (settings_.TrayIcon != 0 && tray_.Added()) {
                 ShowWindow(window, SW_HIDE);
                 return 0;
             }
@@ -349,6 +406,12 @@ LRESULT MainWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case WM_SETCURSOR:
+            // A wireless service restart runs: the wait cursor over the client area and the
+            // children, which go on working meanwhile.
+            if (serviceRestart_.Running() && LOWORD(lParam) == HTCLIENT) {
+                SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+                return TRUE;
+            }
             if (statusBar_.Handle() != nullptr &&
                 reinterpret_cast<HWND>(wParam) == statusBar_.Handle()) {
                 SetCursor(LoadCursorW(instance_, MAKEINTRESOURCEW(IDCUR_LINK)));
@@ -391,6 +454,7 @@ LRESULT MainWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             if (lParam == WM_LBUTTONDBLCLK) {
                 ShowWindow(window, SW_SHOWNORMAL);
             }
+            tray_.OnTrayMessage(static_cast<UINT>(lParam));
             break;
         case UM_SHOW_WINDOW:
             ShowWindow(window, SW_SHOWNORMAL);
@@ -401,9 +465,15 @@ LRESULT MainWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 scan_->OnScanEmpty();
             }
             break;
+        case UM_SERVICE_RESTARTED:
+            OnServiceRestarted(*this);
+            break;
         default:
             if (findMessage_ != 0 && message == findMessage_) {
                 OnFindMessage(lParam);
+            } else if (taskbarCreatedMessage_ != 0 && message == taskbarCreatedMessage_) {
+                // The notification area was made anew without the icons of the old one.
+                tray_.Restore();
             }
             break;
     }

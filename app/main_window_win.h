@@ -12,8 +12,10 @@
 #include <string_view>
 #include <type_traits>
 
+#include "app/service_restart_win.h"
 #include "app/settings.h"
 #include "app/status_bar_win.h"
+#include "app/tray_icon_win.h"
 #include "app/window_base_win.h"
 #include "report/find_win.h"
 #include "report/list_view_win.h"
@@ -112,6 +114,12 @@ class MainWindow final : public WindowBase, private ScanHost {
     NetworkTable* Table() const { return table_.get(); }
     ReportListView* View() const { return view_.get(); }
     ScanCycle* Scan() const { return scan_.get(); }
+    // The notification icon: with TrayIcon set it is added with the count of rows as its tip,
+    // without it removed.
+    void ApplyTrayOption();
+    TrayIcon& Tray() { return tray_; }
+    // The wireless service restart in progress, if any (app/tray_service_commands_win.cpp).
+    ServiceRestart& Restart() { return serviceRestart_; }
 
     // --- what start-up needs ---
     // Starts the vendor list, the WLAN client and the first scan cycle (StartScanning) shortly
@@ -154,6 +162,13 @@ class MainWindow final : public WindowBase, private ScanHost {
     void Layout();
 
     void CreateChildren();
+    // The icon's image, menu and owner; the option applied.
+    void SetUpTrayIcon();
+    // The icon's tip from the count of rows, while TrayIcon is set.
+    void UpdateTrayTip();
+    // Takes the icon out of the notification area (the window object's end, and a fault the
+    // user chose to end the program at).
+    void RemoveTrayIcon();
     void CreateToolbar();
     void OnScanResult(WPARAM wParam, LPARAM lParam);
     void OnFindMessage(LPARAM lParam);
@@ -190,12 +205,17 @@ class MainWindow final : public WindowBase, private ScanHost {
     FindSession find_;
     UINT findMessage_ = 0;
 
+    TrayIcon tray_;
+    HICON trayImage_ = nullptr;  // shared: not freed
+    // The taskbar's registered message when it is made anew.
+    UINT taskbarCreatedMessage_ = 0;
+    ServiceRestart serviceRestart_;
+
     std::u16string reportPath_;
     bool reportWritten_ = false;
     int savedShowState_ = 0;
     bool noSaveLoad_ = false;
     bool selectionUpdatePosted_ = false;
-    bool trayIconAdded_ = false;  // set once the notification icon is in the notification area
     bool scanningStarted_ = false;
     bool exitDone_ = false;
     bool quitPosted_ = false;

@@ -56,6 +56,12 @@ bool HandOverToHiddenInstance(const wchar_t* className) {
     if (earlier == nullptr || IsWindowVisible(earlier)) {
         return false;
     }
+    // This process may bring a window to the front, the earlier one may not: it is given the
+    // right, so that its window comes up in front rather than behind the others.
+    DWORD earlierProcess = 0;
+    if (GetWindowThreadProcessId(earlier, &earlierProcess) != 0) {
+        AllowSetForegroundWindow(earlierProcess);
+    }
     PostMessageW(earlier, UM_SHOW_WINDOW, 0, 0);
     return true;
 }

@@ -83,7 +83,7 @@ BssRecord TakeBss(FuzzedDataProvider& input) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
-    static const testing::FakePlatform platform;
+    static const test::FakePlatform platform;
     NetworkTable table(platform.Get());
     table.Vendors().Load("00-1A-2B   (hex)\t\tExample Corp\n00-50-F2   (hex)\t\tOther\n");
 

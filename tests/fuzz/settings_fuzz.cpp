@@ -20,8 +20,8 @@
 namespace {
 
 using namespace zembrin;
-using settings_test::KeyValues;
-using settings_test::MemoryStore;
+using test::KeyValues;
+using test::MemoryStore;
 
 void Check(bool condition) {
     if (!condition) {

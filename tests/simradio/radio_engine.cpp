@@ -100,6 +100,7 @@ class Engine {
     bool HasError() const { return !error_.empty(); }
 
     void Log(std::string line) {
+        AppendToLogFile(line);
         while (log_.size() >= logLimit_) {
             log_.pop_front();
         }
@@ -202,6 +203,25 @@ class Engine {
     }
 
   private:
+    // With SIMRADIO_LOG_FILE set (a Windows path), every log line is appended to that file as
+    // well, so that a test can read the log of a program it started.
+    static void AppendToLogFile(const std::string& line) {
+        wchar_t path[1024];
+        const DWORD length = GetEnvironmentVariableW(L"SIMRADIO_LOG_FILE", path, 1024);
+        if (length == 0 || length >= 1024) {
+            return;
+        }
+        const HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            return;
+        }
+        const std::string text = line + "\n";
+        DWORD written = 0;
+        WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+
     static bool ReadFile(const std::wstring& path, std::string& text) {
         const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -74,7 +74,7 @@ TEST_F(MainWindowTest, ScanningStartsOnlyAfterTheWindowHasBeenShownAndPainted) {
 }
 
 TEST_F(MainWindowTest, ARefreshBeforeTheFirstCycleLeavesScanningToItsStart) {
-    ASSERT_TRUE(app.Create(app_test::kThreeNetworks));
+    ASSERT_TRUE(app.Create(test::kThreeNetworks));
     // Before the start no worker runs: its deliveries would reach no window, and a worker still
     // running at the start would keep the first cycle from starting.
     app.Command(IDM_REFRESH);
@@ -82,9 +82,9 @@ TEST_F(MainWindowTest, ARefreshBeforeTheFirstCycleLeavesScanningToItsStart) {
     EXPECT_TRUE(simradio::Control::LogLines().empty());
     EXPECT_TRUE(app.WaitForItems(3));
     // Scanning goes on by itself: the first cycle armed the timer.
-    EXPECT_TRUE(PumpUntil([&] { return app.window->Scan()->TimerPeriod() != 0; }));
+    EXPECT_TRUE(test::WaitUntil([&] { return app.window->Scan()->TimerPeriod() != 0; }));
     app.Command(IDM_REFRESH);
-    EXPECT_TRUE(PumpUntil([&] {
+    EXPECT_TRUE(test::WaitUntil([&] {
         return simradio::Control::Calls("WlanEnumInterfaces").size() == 2 &&
                !app.window->Scan()->IsScanRunning();
     }));
@@ -416,7 +416,7 @@ TEST_F(MainWindowTest, TheExitSequenceRunsOnceAndLateResultsFindNoTable) {
 
 TEST_F(MainWindowTest, AFaultInTheExitSequenceStillEndsTheMessageLoop) {
     // Closing the wireless client, the sequence's first step, faults.
-    std::string scenario = app_test::kThreeNetworks;
+    std::string scenario = test::kThreeNetworks;
     scenario += "fault WlanCloseHandle crash\n";
     test::ScopedCrashRunner crashes;
     crashes.answer = kCrashContinue;

@@ -273,10 +273,10 @@ TEST(LanguageSave, ConvertsATranslatorsFileOnlyWhenItsEncodingIsCertain) {
     }
     for (const Case& c : cases) {
         const std::u16string path = FreshPath(".ini");
-        testing::WriteAnsiFile(path, c.bytes);
-        const std::vector<unsigned char> before = ReadFileBytes(path);
+        test::WriteAnsiFile(path, c.bytes);
+        const std::string before = ReadFileBytes(path).value_or("");
         const bool saved = SaveLanguageTemplate(nullptr, path);
-        const std::vector<unsigned char> after = ReadFileBytes(path);
+        const std::string after = ReadFileBytes(path).value_or("");
         if (c.value == nullptr) {
             EXPECT_FALSE(saved) << c.what;
             EXPECT_EQ(after, before) << c.what;
@@ -284,8 +284,7 @@ TEST(LanguageSave, ConvertsATranslatorsFileOnlyWhenItsEncodingIsCertain) {
         }
         EXPECT_TRUE(saved) << c.what;
         ASSERT_GE(after.size(), 2u) << c.what;
-        EXPECT_EQ(after[0], 0xFF) << c.what;
-        EXPECT_EQ(after[1], 0xFE) << c.what;
+        EXPECT_EQ(after.substr(0, 2), "\xFF\xFE") << c.what;
         EXPECT_EQ(ProfileString(path, u"strings", u"1001"), c.value) << c.what;
         EXPECT_EQ(ProfileString(path, u"strings", u"603"), u"红外基带") << c.what;
     }

@@ -6,6 +6,7 @@
 
 #include "app/about_win.h"
 #include "app/command_table_win.h"
+#include "app/dialog_commands_win.h"
 #include "app/export_commands_win.h"
 #include "app/main_window_win.h"
 #include "app/scrambled_text.h"
@@ -105,14 +106,14 @@ void Refresh(MainWindow& window, UINT) {
 // Every command that has work. The enable pass and the check marks walk it in this order.
 constexpr CommandRow kCommands[] = {
     // id, enable, popup, toolbar, check, handler
-    {IDM_PROPERTIES, CommandEnable::OneSelected, 0, true, nullptr, nullptr},
+    {IDM_PROPERTIES, CommandEnable::OneSelected, 0, true, nullptr, ShowSelectedProperties},
     {IDM_SAVE_SELECTED, CommandEnable::Marked, 0, true, nullptr, SaveSelectedItems},
     {IDM_COPY_SELECTED, CommandEnable::Marked, 1, true, nullptr, CopySelectedItems},
     {IDM_HTML_REPORT_SELECTED, CommandEnable::Marked, 2, false, nullptr, ShowHtmlReport},
     {IDM_AUTO_SIZE_COLUMNS, CommandEnable::HasRows, 2, false, nullptr, AutoSizeColumns},
     {IDM_HTML_REPORT_ALL, CommandEnable::HasRows, 2, false, nullptr, ShowHtmlReport},
-    {IDM_FIND, CommandEnable::HasRows, 1, true, nullptr, nullptr},
-    {IDM_CHOOSE_COLUMNS, CommandEnable::Always, -1, false, nullptr, nullptr},
+    {IDM_FIND, CommandEnable::HasRows, 1, true, nullptr, OpenFindDialog},
+    {IDM_CHOOSE_COLUMNS, CommandEnable::Always, -1, false, nullptr, ChooseColumns},
     // Disabled by its own work while a restart runs.
     {IDM_RESTART_SERVICE, CommandEnable::Always, -1, false, nullptr, RestartWirelessService},
     {IDM_SHOW_GRID, CommandEnable::Always, 2, false, &Settings::ShowGridLines, FlipListStyleOption},

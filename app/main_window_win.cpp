@@ -486,10 +486,11 @@ void MainWindow::OnFindMessage(LPARAM lParam) {
         return;
     }
     if ((find->Flags & FR_FINDNEXT) != 0) {
-        return;  // finding in the list comes with the find dialog
-    }
-    if ((find->Flags & FR_DIALOGTERM) != 0) {
-        findDialog_ = nullptr;
+        if (View() != nullptr) {
+            FindSession::FindNext(*View(), *find);
+        }
+    } else if ((find->Flags & FR_DIALOGTERM) != 0) {
+        find_.Closed();
         FocusList();
     }
 }

@@ -17,6 +17,7 @@
 #include "app/status_bar_win.h"
 #include "app/tray_icon_win.h"
 #include "app/window_base_win.h"
+#include "report/find_win.h"
 #include "report/list_view_win.h"
 #include "scan/network_table.h"
 #include "scan/scan_cycle_win.h"
@@ -131,8 +132,9 @@ class MainWindow final : public WindowBase, private ScanHost {
     void LoadAcceleratorTable(HINSTANCE instance);
     HACCEL Accelerators() const { return accelerators_; }
     // The modeless find dialog that the message loop feeds; null while it is closed.
-    HWND FindDialog() const { return findDialog_; }
-    void SetFindDialog(HWND dialog) { findDialog_ = dialog; }
+    HWND FindDialog() const { return find_.Dialog(); }
+    // The find dialog's record and text, kept for the whole run.
+    FindSession& Find() { return find_; }
 
   private:
     struct MenuDeleter {
@@ -200,7 +202,7 @@ class MainWindow final : public WindowBase, private ScanHost {
     HMENU mainMenu_ = nullptr;  // belongs to the window once attached
     MenuHandle contextMenu_;
     HACCEL accelerators_ = nullptr;
-    HWND findDialog_ = nullptr;
+    FindSession find_;
     UINT findMessage_ = 0;
 
     TrayIcon tray_;

@@ -20,6 +20,8 @@
 
 namespace zembrin {
 
+struct FindQuery;
+
 // RowState bit 0: the row is a free slot (a deleted row that a later row may reuse). The other
 // bits belong to the derived row class.
 inline constexpr std::uint16_t kRowFree = 0x0001;
@@ -248,6 +250,12 @@ class ReportList {
     virtual std::u16string GetProgressFormat() const;
     // Whether find looks into a column.
     virtual bool IsColumnSearchable(int column) const;
+    // Whether one of the row's searchable columns, in identifier order, matches the query
+    // (CellMatchesFind, report/find.h); display order and visibility do not matter. `buffer`
+    // receives the column texts.
+    virtual bool RowMatchesFind(const ReportRow& row,
+                                const FindQuery& query,
+                                std::u16string& buffer) const;
     // Whether a live row gets a list item.
     virtual bool IsRowShown(const ReportRow& row, std::size_t index) const;
     // The colours of a row while the list draws it; the base leaves them alone.

@@ -5,9 +5,11 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "report/report_list.h"
 #include "report/report_view.h"
@@ -82,9 +84,42 @@ class TextList final : public ReportList {
         }
     }
     std::u16string GetProgressFormat() const override { return ProgressFormat; }
+    // The base list searches column 0 only; a network table searches them all.
+    bool IsColumnSearchable(int column) const override {
+        return SearchAllColumns || ReportList::IsColumnSearchable(column);
+    }
 
     std::set<std::size_t> Hidden;
     std::u16string ProgressFormat;
+    bool SearchAllColumns = false;
+};
+
+// A list control that only has items, in their own order, each carrying a row index (or an
+// unreadable one); every other operation fails.
+class ItemsControl final : public ListControl {
+  public:
+    int ItemCount() const override { return static_cast<int>(data.size()); }
+    std::optional<std::uintptr_t> ItemData(int item) const override {
+        if (item < 0 || item >= ItemCount()) {
+            return std::nullopt;
+        }
+        return data[static_cast<std::size_t>(item)];
+    }
+    bool DeleteItem(int) override { return false; }
+    std::optional<int> AppendItem(std::u16string_view, int, std::uintptr_t) override {
+        return std::nullopt;
+    }
+    bool GetItemText(int, int, std::u16string&) const override { return false; }
+    bool SetItemText(int, int, std::u16string_view) override { return false; }
+    std::optional<ColumnState> GetColumn(int) const override { return std::nullopt; }
+    bool SetColumn(int, int, std::optional<int>) override { return false; }
+    bool HasSortMarks() const override { return false; }
+    void SetSortMark(int, std::optional<int>) override {}
+    bool SortItems(ItemComparer&) override { return false; }
+    void SuspendRedraw() override {}
+    void ResumeRedraw() override {}
+
+    std::vector<std::optional<std::uintptr_t>> data;
 };
 
 }  // namespace zembrin::test

@@ -50,7 +50,7 @@ bool LoadServiceFunctions(ServiceFunctions& functions) {
     if (!found.Complete()) {
         return false;
     }
-    found.library = std::move(library);
+    found.advapi = std::move(library);
     functions = std::move(found);
     return true;
 }

@@ -18,7 +18,7 @@ namespace zembrin {
 // ControlService, QueryServiceStatus, StartServiceW and CloseServiceHandle are called; the
 // others take part in the presence test.
 struct ServiceFunctions {
-    ModuleHandle library;  // null when the table was filled by hand (tests)
+    ModuleHandle advapi;  // null when the table was filled by hand (tests)
     decltype(&OpenSCManagerW) openManager = nullptr;
     decltype(&OpenServiceW) openService = nullptr;
     decltype(&ChangeServiceConfigW) changeConfig = nullptr;

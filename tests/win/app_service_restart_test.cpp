@@ -189,7 +189,7 @@ TEST(ServiceRestartCalls, FollowTheStopWaitStartOrder) {
 TEST(ServiceRestartCalls, LoadsTheServiceFunctionsFromTheSystem) {
     ServiceFunctions functions;
     ASSERT_TRUE(LoadServiceFunctions(functions));
-    EXPECT_NE(functions.library, nullptr);
+    EXPECT_NE(functions.advapi, nullptr);
     EXPECT_TRUE(functions.Complete());
     EXPECT_NE(functions.queryConfig2, nullptr);
 

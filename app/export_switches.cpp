@@ -15,14 +15,14 @@ struct FormatName {
     int format;
 };
 
-constexpr std::array<FormatName, 7> kFormatNames = {{
-    {u"text", 1},
-    {u"tab", 2},
-    {u"tabular", 3},
-    {u"html", 4},
-    {u"html-vertical", 5},
-    {u"xml", 6},
-    {u"csv", 7},
+constexpr std::array<FormatName, kExportFormatCount> kFormatNames = {{
+    {u"text", kExportText},
+    {u"tab", kExportTabDelimited},
+    {u"tabular", kExportTabular},
+    {u"html", kExportHtmlHorizontal},
+    {u"html-vertical", kExportHtmlVertical},
+    {u"xml", kExportXml},
+    {u"csv", kExportCommaDelimited},
 }};
 
 bool IsSwitchWord(std::u16string_view word) {
@@ -85,19 +85,19 @@ int ExportFormatByExtension(std::u16string_view path) {
     const std::u16string_view name = GetFileNamePart(path);
     const std::size_t dot = name.rfind(u'.');
     if (dot == std::u16string_view::npos) {
-        return kTextFormat;
+        return kExportText;
     }
     const std::u16string_view extension = name.substr(dot);
     if (EqualsNoCase(extension, u".csv")) {
-        return kCsvFormat;
+        return kExportCommaDelimited;
     }
     if (EqualsNoCase(extension, u".xml")) {
-        return kXmlFormat;
+        return kExportXml;
     }
     if (EqualsNoCase(extension, u".htm") || EqualsNoCase(extension, u".html")) {
-        return kHtmlFormat;
+        return kExportHtmlHorizontal;
     }
-    return kTextFormat;
+    return kExportText;
 }
 
 ExportSwitches ReadExportSwitches(const StringList& words) {

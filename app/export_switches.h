@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "report/export.h"
 #include "support/containers.h"
 
 namespace zembrin {
@@ -17,13 +18,6 @@ inline constexpr std::u16string_view kCyclesSwitch = u"/cycles";
 
 inline constexpr int kDefaultExportCycles = 2;
 inline constexpr int kMaxExportCycles = 100;
-
-// The export format numbers, which are also the save dialog's file types.
-inline constexpr int kFirstExportFormat = 1;
-inline constexpr int kTextFormat = 1;
-inline constexpr int kCsvFormat = 7;
-inline constexpr int kXmlFormat = 6;
-inline constexpr int kHtmlFormat = 4;
 
 enum class ExportSwitchError {
     None,
@@ -38,7 +32,7 @@ struct ExportSwitches {
     bool requested = false;  // "/export" is on the command line
     ExportSwitchError error = ExportSwitchError::None;
     std::u16string path;
-    int format = kTextFormat;
+    int format = kExportText;
     int cycles = kDefaultExportCycles;
     std::u16string badValue;  // the value an error is about, when there was one
 };

@@ -1,5 +1,7 @@
 #include "support/text_util.h"
 
+#include <optional>
+
 #include <algorithm>
 #include <charconv>
 #include <string>
@@ -89,9 +91,12 @@ std::u16string DecimalText(long long number) {
     return text;
 }
 
-std::u16string FillNumber(std::u16string_view format, long long number) {
+std::u16string FillNumberAndText(std::u16string_view format,
+                                 long long number,
+                                 std::optional<std::u16string_view> insert) {
     std::u16string text;
-    bool filled = false;
+    bool numberFilled = false;
+    bool textFilled = !insert.has_value();
     for (std::size_t i = 0; i < format.size(); ++i) {
         const char16_t c = format[i];
         if (c == u'%' && i + 1 < format.size()) {
@@ -101,9 +106,15 @@ std::u16string FillNumber(std::u16string_view format, long long number) {
                 ++i;
                 continue;
             }
-            if (!filled && (next == u'd' || next == u'u' || next == u'i')) {
+            if (!numberFilled && (next == u'd' || next == u'u' || next == u'i')) {
                 AppendDecimal(text, number);
-                filled = true;
+                numberFilled = true;
+                ++i;
+                continue;
+            }
+            if (!textFilled && next == u's') {
+                text += *insert;
+                textFilled = true;
                 ++i;
                 continue;
             }
@@ -111,6 +122,10 @@ std::u16string FillNumber(std::u16string_view format, long long number) {
         text.push_back(c);
     }
     return text;
+}
+
+std::u16string FillNumber(std::u16string_view format, long long number) {
+    return FillNumberAndText(format, number, std::nullopt);
 }
 
 std::u16string BuildFilterList(const std::array<FilterPair, kFilterPairCount>& pairs) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,10 @@ std::u16string DecimalText(long long number);
 // the number and "%%" gives "%"; anything else is copied as it stands, so a translated format
 // cannot ask for arguments that are not there.
 std::u16string FillNumber(std::u16string_view format, long long number);
+// The same, and also the first %s filled with insert (without insert, %s stays as it is).
+std::u16string FillNumberAndText(std::u16string_view format,
+                                 long long number,
+                                 std::optional<std::u16string_view> insert);
 
 // One entry of the save dialog's file types.
 struct FilterPair {

@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "app/main_window_win.h"
-#include "report/column_settings_win.h"
+#include "app/column_settings_win.h"
 #include "report/row_properties.h"
-#include "support/properties_dialog_win.h"
+#include "app/properties_dialog_win.h"
 
 namespace zembrin {
 

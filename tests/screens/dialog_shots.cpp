@@ -22,7 +22,7 @@
 #include "../common/wait_win.h"
 #include "app/window_base_win.h"
 #include "report/column_settings.h"
-#include "report/column_settings_win.h"
+#include "app/column_settings_win.h"
 #include "report/find_win.h"
 #include "report/list_view_win.h"
 #include "report/row_properties.h"
@@ -31,7 +31,7 @@
 #include "scenario.h"
 #include "support/language_win.h"
 #include "support/platform_win.h"
-#include "support/properties_dialog_win.h"
+#include "app/properties_dialog_win.h"
 
 namespace {
 

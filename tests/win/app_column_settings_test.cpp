@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "report/column_settings.h"
-#include "report/column_settings_win.h"
+#include "app/column_settings_win.h"
 #include "report/list_view_win.h"
 #include "resources/resource_ids.h"
 #include "support/text_win.h"

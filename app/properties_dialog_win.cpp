@@ -1,4 +1,4 @@
-#include "support/properties_dialog_win.h"
+#include "app/properties_dialog_win.h"
 
 #include <optional>
 #include <string>

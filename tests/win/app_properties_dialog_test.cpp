@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "resources/resource_ids.h"
-#include "support/properties_dialog_win.h"
+#include "app/properties_dialog_win.h"
 #include "support/text_win.h"
 #include "tests/win/window_test_support.h"
 

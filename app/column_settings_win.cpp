@@ -1,4 +1,4 @@
-#include "report/column_settings_win.h"
+#include "app/column_settings_win.h"
 
 #include <commctrl.h>
 

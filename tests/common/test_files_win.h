@@ -50,4 +50,18 @@ inline bool WriteFileBytes(const std::u16string& path, std::string_view bytes) {
     return WriteFileBytes(reinterpret_cast<const wchar_t*>(path.c_str()), bytes);
 }
 
+#ifdef ZEMBRIN_TEST_OUT
+// A file in the writable test folder, named per process because tests run in parallel.
+inline std::u16string TestOutPath(std::u16string_view name) {
+    const std::string folder = ZEMBRIN_TEST_OUT;
+    const std::string number = std::to_string(GetCurrentProcessId());
+    std::u16string path(folder.begin(), folder.end());
+    path += u'\\';
+    path.append(number.begin(), number.end());
+    path += u'_';
+    path += name;
+    return path;
+}
+#endif
+
 }  // namespace zembrin::test

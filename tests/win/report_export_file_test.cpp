@@ -15,6 +15,7 @@
 #include "report/list_view_win.h"
 #include "support/file_win.h"
 #include "support/text_win.h"
+#include "tests/common/test_files_win.h"
 #include "tests/core/fake_platform.h"
 #include "tests/core/report_view_rows.h"
 #include "tests/win/report_view_window.h"
@@ -26,28 +27,7 @@ using test::ListViewWindow;
 using test::MakeRow;
 using test::TextList;
 
-// A path in the writable test folder, named per process because tests run in parallel.
-std::u16string TestOutPath(std::u16string_view name) {
-    const std::string folder = ZEMBRIN_TEST_OUT;
-    const std::string number = std::to_string(GetCurrentProcessId());
-    std::u16string path(folder.begin(), folder.end());
-    path += u'\\';
-    path.append(number.begin(), number.end());
-    path += u'_';
-    path += name;
-    return path;
-}
-
-std::string ReadFileBytes(const std::u16string& path) {
-    FileHandle file = OpenForRead(path);
-    std::string bytes;
-    char chunk[4096];
-    DWORD got = 0;
-    while (file && ReadBytes(file.Get(), chunk, sizeof(chunk), &got) && got > 0) {
-        bytes.append(chunk, got);
-    }
-    return bytes;
-}
+using test::TestOutPath;
 
 std::string Utf16(std::u16string_view text) {
     return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
@@ -122,7 +102,8 @@ TEST_F(ExportFileTest, TheFileHoldsTheSelectedRowsInTheControlsColumnOrder) {
     const ExportFileResult result = WriteRowsToFile(view, path, {kExportTabDelimited, false, true});
     EXPECT_TRUE(result.Succeeded());
     EXPECT_TRUE(result.created);
-    EXPECT_EQ(ReadFileBytes(path), "\xFF\xFE" + Utf16(u"netA/2\tnetA\t\r\nnetC/2\tnetC\t\r\n"));
+    EXPECT_EQ(test::ReadFileBytes(path).value_or(""),
+              "\xFF\xFE" + Utf16(u"netA/2\tnetA\t\r\nnetC/2\tnetC\t\r\n"));
 }
 
 TEST_F(ExportFileTest, EveryFormatsFileHoldsExactlyTheExportsBytes) {
@@ -140,7 +121,7 @@ TEST_F(ExportFileTest, EveryFormatsFileHoldsExactlyTheExportsBytes) {
             EXPECT_EQ(GetCursor(), arrow) << "the cursor before the export comes back";
             MemorySink memory;
             ASSERT_TRUE(WriteRows(view, ListViewItems(view), request, memory));
-            EXPECT_EQ(ReadFileBytes(path), memory.bytes);
+            EXPECT_EQ(test::ReadFileBytes(path).value_or(""), memory.bytes);
             EXPECT_NE(
                 memory.bytes.find(format == kExportCommaDelimited ? "netB/5" : Utf16(u"netB/5")),
                 std::string::npos);

@@ -15,17 +15,7 @@
 namespace zembrin {
 namespace {
 
-// A file in the writable test folder, named per process because tests run in parallel.
-std::u16string TestOutPath(std::u16string_view name) {
-    const std::string folder = ZEMBRIN_TEST_OUT;
-    const std::string number = std::to_string(GetCurrentProcessId());
-    std::u16string path(folder.begin(), folder.end());
-    path += u'\\';
-    path.append(number.begin(), number.end());
-    path += u'_';
-    path += name;
-    return path;
-}
+using test::TestOutPath;
 
 std::vector<unsigned char> ReadAllBytes(const std::u16string& path) {
     FileHandle file = OpenForRead(path);

@@ -259,6 +259,14 @@ void MainWindow::OnNotify(WPARAM, NMHDR* header) {
         case static_cast<UINT>(LVN_ITEMCHANGED):
             OnListItemChanged(*reinterpret_cast<const NMLISTVIEW*>(header));
             break;
+        case static_cast<UINT>(LVN_ODSTATECHANGED): {
+            // A range of items changed state at once (shift-click, keyboard range selection).
+            const auto& change = *reinterpret_cast<const NMLVODSTATECHANGE*>(header);
+            if (((change.uOldState ^ change.uNewState) & LVIS_SELECTED) != 0) {
+                PostSelectionUpdate();
+            }
+            break;
+        }
         default:
             break;
     }
@@ -287,11 +295,13 @@ void MainWindow::OnListItemChanged(const NMLISTVIEW& change) {
     if ((change.uChanged & LVIF_STATE) == 0) {
         return;
     }
-    UINT watched = LVIS_SELECTED;
-    if (View()->CheckBoxMode()) {
-        watched |= LVIS_STATEIMAGEMASK;
+    if (((change.uOldState ^ change.uNewState) & LVIS_SELECTED) != 0) {
+        PostSelectionUpdate();
     }
-    if (((change.uOldState ^ change.uNewState) & watched) == 0 || selectionUpdatePosted_) {
+}
+
+void MainWindow::PostSelectionUpdate() {
+    if (selectionUpdatePosted_) {
         return;
     }
     selectionUpdatePosted_ = true;

@@ -190,16 +190,12 @@ void MainWindow::CreateChildren() {
         view_->Attach(listWindow_, columns);
         // Redraw stays off while the list is set up: otherwise every column and image list
         // lays out the header and the scroll bars anew.
-        ListControl* control = view_->Control();
-        if (control != nullptr) {
-            control->SuspendRedraw();
-        }
+        SendMessageW(listWindow_, WM_SETREDRAW, FALSE, 0);
         view_->InsertColumns();
         view_->SetStatusBar(statusBar_.Handle());
         view_->CreateImageLists(instance_);
-        if (control != nullptr) {
-            control->ResumeRedraw();
-        }
+        SendMessageW(listWindow_, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(listWindow_, nullptr, TRUE);
     }
 }
 

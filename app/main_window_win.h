@@ -179,6 +179,8 @@ class MainWindow final : public WindowBase, private ScanHost {
     void OnStatusBarClick(const NMMOUSE& mouse);
     void OnToolTipText(NMTTDISPINFOW& info);
     void OnListItemChanged(const NMLISTVIEW& change);
+    // Posts UM_SELECTION_CHANGED unless one is already on its way.
+    void PostSelectionUpdate();
     // The list's context menu at the cursor.
     void ShowContextMenu();
 

@@ -1,12 +1,13 @@
-// The report-style list control as the report list drives it: items addressed by index, columns
-// by identifier. The Win32 list view implements it (report/list_view_win.h) and tests hand in
-// their own.
+// The report-style list control as the report list drives it: a virtual list whose items are
+// the rows of an order the list keeps (item i shows row order[i], texts fetched from the row when
+// the control draws or asks), columns addressed by identifier. The Win32 list view implements it
+// (report/list_view_win.h) and tests hand in their own.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <string_view>
+#include <span>
+#include <vector>
 
 namespace zembrin {
 
@@ -14,15 +15,6 @@ namespace zembrin {
 struct ColumnState {
     int Width = 0;
     int Order = 0;
-};
-
-// Compares two list items by the data they carry; the control's sort calls it.
-class ItemComparer {
-  public:
-    virtual int CompareItems(std::uintptr_t a, std::uintptr_t b) noexcept = 0;
-
-  protected:
-    ~ItemComparer() = default;
 };
 
 // The operations of a report-style list control that the list needs. A failed operation changes
@@ -34,14 +26,16 @@ class ListControl {
     virtual int ItemCount() const = 0;
     // The data (row index) an item carries.
     virtual std::optional<std::uintptr_t> ItemData(int item) const = 0;
-    virtual bool DeleteItem(int item) = 0;
-    // Appends an item with the given column 0 text, image and data; the answer is its index.
-    virtual std::optional<int> AppendItem(std::u16string_view text,
-                                          int image,
-                                          std::uintptr_t data) = 0;
-    // Reads an item's text of one column (at most kWorkBufferSize - 1 characters).
-    virtual bool GetItemText(int item, int column, std::u16string& text) const = 0;
-    virtual bool SetItemText(int item, int column, std::u16string_view text) = 0;
+    // The items are now the rows of `order`, item i showing row order[i]; the control keeps a
+    // reference to it until the next call. The scroll position stays; the items in view are
+    // drawn again. Selection and focus stay with the item indexes (see SelectItems).
+    virtual bool ShowItems(const std::vector<std::uint32_t>& order) = 0;
+
+    // The selected items in ascending order, and the focused item.
+    virtual std::vector<int> SelectedItems() const = 0;
+    virtual std::optional<int> FocusedItem() const = 0;
+    // Selects exactly `items` (ascending) and focuses `focused` (or no item).
+    virtual void SelectItems(std::span<const int> items, std::optional<int> focused) = 0;
 
     virtual std::optional<ColumnState> GetColumn(int column) const = 0;
     // Moves a column to display position `order` and, when given, sets its width.
@@ -51,13 +45,6 @@ class ListControl {
     virtual bool HasSortMarks() const = 0;
     // Shows a header item as text only (no image), or with the image on the right.
     virtual void SetSortMark(int column, std::optional<int> image) = 0;
-    // Sorts the items with the comparer, which receives the items' data.
-    virtual bool SortItems(ItemComparer& comparer) = 0;
-
-    // Holds back the control's painting while items change (SuspendRedraw), then lets it paint
-    // them all at once (ResumeRedraw). The list calls them in pairs.
-    virtual void SuspendRedraw() = 0;
-    virtual void ResumeRedraw() = 0;
 };
 
 }  // namespace zembrin

@@ -8,15 +8,6 @@
 
 namespace zembrin {
 
-namespace {
-
-int CALLBACK CompareItemsThunk(LPARAM a, LPARAM b, LPARAM comparer) {
-    return reinterpret_cast<ItemComparer*>(comparer)->CompareItems(static_cast<std::uintptr_t>(a),
-                                                                   static_cast<std::uintptr_t>(b));
-}
-
-}  // namespace
-
 // --- ListViewControl ---
 
 HWND ListViewControl::Header() const {
@@ -28,59 +19,66 @@ int ListViewControl::ItemCount() const {
 }
 
 std::optional<std::uintptr_t> ListViewControl::ItemData(int item) const {
-    LVITEMW record{};
-    record.mask = LVIF_PARAM;
-    record.iItem = item;
-    if (!SendMessageW(window_, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&record))) {
+    if (order_ == nullptr || item < 0 || static_cast<std::size_t>(item) >= order_->size() ||
+        item >= ItemCount()) {
         return std::nullopt;
     }
-    return static_cast<std::uintptr_t>(record.lParam);
+    return (*order_)[static_cast<std::size_t>(item)];
 }
 
-bool ListViewControl::DeleteItem(int item) {
-    return SendMessageW(window_, LVM_DELETEITEM, static_cast<WPARAM>(item), 0) != 0;
-}
-
-std::optional<int> ListViewControl::AppendItem(std::u16string_view text,
-                                               int image,
-                                               std::uintptr_t data) {
-    text_.assign(text);
-    LVITEMW record{};
-    record.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-    record.iItem = kAppendItemIndex;
-    record.pszText = const_cast<wchar_t*>(WidePtr(text_));
-    record.iImage = image;
-    record.lParam = static_cast<LPARAM>(data);
-    const auto index = static_cast<int>(
-        SendMessageW(window_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&record)));
-    if (index < 0) {
-        return std::nullopt;
-    }
-    return index;
-}
-
-bool ListViewControl::GetItemText(int item, int column, std::u16string& text) const {
-    if (item < 0 || item >= ItemCount()) {
+bool ListViewControl::ShowItems(const std::vector<std::uint32_t>& order) {
+    order_ = &order;
+    const int before = ItemCount();
+    const auto count = static_cast<int>(order.size());
+    if (count != before && !SendMessageW(window_, LVM_SETITEMCOUNT, static_cast<WPARAM>(count),
+                                         LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL)) {
         return false;
     }
-    text.resize(kWorkBufferSize);
-    LVITEMW record{};
-    record.iSubItem = column;
-    record.pszText = reinterpret_cast<wchar_t*>(text.data());
-    record.cchTextMax = static_cast<int>(kWorkBufferSize);
-    const auto length = static_cast<std::size_t>(SendMessageW(
-        window_, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&record)));
-    text.resize(std::min(length, kWorkBufferSize - 1));
+    // What the items in view show may have changed; fewer items leave blank space behind.
+    InvalidateRect(window_, nullptr, count < before ? TRUE : FALSE);
     return true;
 }
 
-bool ListViewControl::SetItemText(int item, int column, std::u16string_view text) {
-    text_.assign(text);
-    LVITEMW record{};
-    record.iSubItem = column;
-    record.pszText = const_cast<wchar_t*>(WidePtr(text_));
-    return SendMessageW(window_, LVM_SETITEMTEXTW, static_cast<WPARAM>(item),
-                        reinterpret_cast<LPARAM>(&record)) != 0;
+std::vector<int> ListViewControl::SelectedItems() const {
+    std::vector<int> items;
+    if (SendMessageW(window_, LVM_GETSELECTEDCOUNT, 0, 0) == 0) {
+        return items;
+    }
+    int item = -1;
+    while ((item = static_cast<int>(SendMessageW(window_, LVM_GETNEXTITEM,
+                                                 static_cast<WPARAM>(item), LVNI_SELECTED))) >= 0) {
+        items.push_back(item);
+    }
+    return items;
+}
+
+std::optional<int> ListViewControl::FocusedItem() const {
+    const auto item = static_cast<int>(
+        SendMessageW(window_, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED));
+    if (item < 0) {
+        return std::nullopt;
+    }
+    return item;
+}
+
+void ListViewControl::SelectItems(std::span<const int> items, std::optional<int> focused) {
+    const auto setState = [this](int item, UINT state, UINT mask) {
+        LVITEMW record{};
+        record.stateMask = mask;
+        record.state = state;
+        SendMessageW(window_, LVM_SETITEMSTATE, static_cast<WPARAM>(item),
+                     reinterpret_cast<LPARAM>(&record));
+    };
+    setState(-1, 0, LVIS_SELECTED);
+    for (const int item : items) {
+        setState(item, LVIS_SELECTED, LVIS_SELECTED);
+    }
+    if (focused) {
+        setState(*focused, LVIS_FOCUSED, LVIS_FOCUSED);
+        SendMessageW(window_, LVM_SETSELECTIONMARK, 0, static_cast<LPARAM>(*focused));
+    } else if (const std::optional<int> current = FocusedItem()) {
+        setState(*current, 0, LVIS_FOCUSED);
+    }
 }
 
 std::optional<ColumnState> ListViewControl::GetColumn(int column) const {
@@ -124,26 +122,13 @@ void ListViewControl::SetSortMark(int column, std::optional<int> image) {
                  reinterpret_cast<LPARAM>(&record));
 }
 
-bool ListViewControl::SortItems(ItemComparer& comparer) {
-    return SendMessageW(window_, LVM_SORTITEMS, reinterpret_cast<WPARAM>(&comparer),
-                        reinterpret_cast<LPARAM>(&CompareItemsThunk)) != 0;
-}
-
-void ListViewControl::SuspendRedraw() {
-    SendMessageW(window_, WM_SETREDRAW, FALSE, 0);
-}
-
-void ListViewControl::ResumeRedraw() {
-    SendMessageW(window_, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(window_, nullptr, TRUE);
-}
-
 // --- ReportListView ---
 
 ReportListView::ReportListView(ReportList& list) : ReportView(list) {}
 
 ReportListView::~ReportListView() {
     List().SetRowAddedObserver(nullptr);
+    UnhookParent();
     // The header keeps no reference to an image list that is about to go.
     if (headerImages_ && IsWindow(Window())) {
         const HWND header = listView_.Header();
@@ -155,12 +140,119 @@ ReportListView::~ReportListView() {
 }
 
 bool ReportListView::Attach(HWND listView, std::span<const ColumnTableEntry> table) {
+    UnhookParent();
     listView_.SetWindow(listView);
     if (!ReportView::Attach(&listView_, table)) {
         return false;
     }
     List().SetRowAddedObserver(this);
+    HookParent(GetParent(listView));
     return true;
+}
+
+void ReportListView::HookParent(HWND parent) {
+    if (parent != nullptr &&
+        SetWindowSubclass(parent, &ReportListView::ParentHook, kListParentHookId,
+                          reinterpret_cast<DWORD_PTR>(this))) {
+        hookedParent_ = parent;
+    }
+}
+
+void ReportListView::UnhookParent() {
+    if (hookedParent_ != nullptr) {
+        if (IsWindow(hookedParent_)) {
+            RemoveWindowSubclass(hookedParent_, &ReportListView::ParentHook, kListParentHookId);
+        }
+        hookedParent_ = nullptr;
+    }
+}
+
+LRESULT CALLBACK ReportListView::ParentHook(HWND window,
+                                            UINT message,
+                                            WPARAM wParam,
+                                            LPARAM lParam,
+                                            UINT_PTR,
+                                            DWORD_PTR data) {
+    auto* self = reinterpret_cast<ReportListView*>(data);
+    if (message == WM_NOTIFY && lParam != 0) {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        if (header->hwndFrom == self->Window()) {
+            if (header->code == LVN_GETDISPINFOW) {
+                self->OnGetDispInfo(*reinterpret_cast<NMLVDISPINFOW*>(lParam));
+                return 0;
+            }
+            if (header->code == LVN_ODFINDITEMW) {
+                return self->OnFindItem(*reinterpret_cast<const NMLVFINDITEMW*>(lParam));
+            }
+        }
+    } else if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(window, &ReportListView::ParentHook, kListParentHookId);
+        self->hookedParent_ = nullptr;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+void ReportListView::OnGetDispInfo(NMLVDISPINFOW& info) {
+    LVITEMW& item = info.item;
+    const std::optional<std::size_t> row = RowAt(item.iItem);
+    if ((item.mask & LVIF_TEXT) != 0 && item.pszText != nullptr && item.cchTextMax > 0) {
+        std::size_t count = 0;
+        if (row) {
+            try {
+                const std::u16string_view text =
+                    List().GetColumnText(*row, item.iSubItem, WorkBuffer(3));
+                count = std::min(text.size(), static_cast<std::size_t>(item.cchTextMax) - 1);
+                std::copy_n(text.data(), count, reinterpret_cast<char16_t*>(item.pszText));
+            } catch (...) {
+                count = 0;  // the cell draws empty
+            }
+        }
+        item.pszText[count] = L'\0';
+    }
+    if ((item.mask & LVIF_IMAGE) != 0) {
+        item.iImage = row ? List().RowByIndex(*row).ImageIndex : 0;
+    }
+    if ((item.mask & LVIF_INDENT) != 0) {
+        item.iIndent = 0;
+    }
+}
+
+int ReportListView::OnFindItem(const NMLVFINDITEMW& find) {
+    const int count = ItemCount();
+    if (count == 0) {
+        return -1;
+    }
+    const LVFINDINFOW& what = find.lvfi;
+    if ((what.flags & LVFI_PARAM) != 0) {
+        const std::optional<int> item = ItemOfRow(static_cast<std::size_t>(what.lParam));
+        return item ? *item : -1;
+    }
+    if ((what.flags & (LVFI_STRING | LVFI_PARTIAL | LVFI_SUBSTRING)) == 0 || what.psz == nullptr) {
+        return -1;
+    }
+    const std::u16string_view wanted(reinterpret_cast<const char16_t*>(what.psz));
+    const bool whole = (what.flags & (LVFI_PARTIAL | LVFI_SUBSTRING)) == 0;
+    const int start = std::clamp(find.iStart, 0, count);
+    const int looked = (what.flags & LVFI_WRAP) != 0 ? count : count - start;
+    try {
+        for (int step = 0; step < looked; ++step) {
+            const int item = (start + step) % count;
+            const std::optional<std::size_t> row = RowAt(item);
+            if (!row || List().RowByIndex(*row).IsFree()) {
+                continue;
+            }
+            std::u16string_view text = List().GetColumnText(*row, 0, WorkBuffer(3));
+            if (!whole && text.size() > wanted.size()) {
+                text = text.substr(0, wanted.size());
+            }
+            if (CompareTextNoCase(text, wanted) == 0) {
+                return item;
+            }
+        }
+    } catch (...) {
+        return -1;
+    }
+    return -1;
 }
 
 bool ReportListView::InsertColumns() {
@@ -240,14 +332,6 @@ void ReportListView::SetExtendedStyle(DWORD bits, bool on) {
     SendMessageW(Window(), LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(style));
 }
 
-std::optional<std::size_t> ReportListView::RowAt(int item) const {
-    const std::optional<std::uintptr_t> data = listView_.ItemData(item);
-    if (!data || *data >= List().RowCount()) {
-        return std::nullopt;
-    }
-    return static_cast<std::size_t>(*data);
-}
-
 void ReportListView::AutoSizeColumns() {
     const HWND header = listView_.Header();
     const auto count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
@@ -261,26 +345,11 @@ void ReportListView::AutoSizeColumns() {
     }
 }
 
-int ReportListView::SelectedCount(bool plain) const {
-    if (!checkBoxMode_ || plain) {
-        return static_cast<int>(SendMessageW(Window(), LVM_GETSELECTEDCOUNT, 0, 0));
-    }
-    const int count = ItemCount();
-    int checked = 0;
-    for (int item = 0; item < count; ++item) {
-        if (IsItemMarked(item)) {
-            ++checked;
-        }
-    }
-    return checked;
+int ReportListView::SelectedCount(bool) const {
+    return static_cast<int>(SendMessageW(Window(), LVM_GETSELECTEDCOUNT, 0, 0));
 }
 
 bool ReportListView::IsItemMarked(int item) const {
-    if (checkBoxMode_) {
-        const auto state = static_cast<UINT>(
-            SendMessageW(Window(), LVM_GETITEMSTATE, static_cast<WPARAM>(item), kStateImageMask));
-        return (state & kStateImageMask) == kCheckedState;
-    }
     return (SendMessageW(Window(), LVM_GETITEMSTATE, static_cast<WPARAM>(item), LVIS_SELECTED) &
             LVIS_SELECTED) != 0;
 }
@@ -294,31 +363,11 @@ bool ReportListView::SetItemState(int item, UINT state, UINT mask) {
 }
 
 void ReportListView::SelectAll() {
-    if (checkBoxMode_) {
-        SetItemState(-1, kCheckedState, kStateImageMask);
-    } else {
-        SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
-    }
+    SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED);
 }
 
 void ReportListView::SelectNone() {
-    if (checkBoxMode_) {
-        SetItemState(-1, kUncheckedState, kStateImageMask);
-    } else {
-        SetItemState(-1, 0, LVIS_SELECTED);
-    }
-}
-
-void ReportListView::ToggleCheck(int item) {
-    const auto state = static_cast<UINT>(
-        SendMessageW(Window(), LVM_GETITEMSTATE, static_cast<WPARAM>(item), kStateImageMask));
-    const bool checked = (state & kStateImageMask) == kCheckedState;
-    SetItemState(item, checked ? kUncheckedState : kCheckedState, kStateImageMask);
-}
-
-void ReportListView::SetCheckBoxMode(bool on) {
-    checkBoxMode_ = on;
-    SetExtendedStyle(LVS_EX_CHECKBOXES, on);
+    SetItemState(-1, 0, LVIS_SELECTED);
 }
 
 LRESULT ReportListView::OnCustomDraw(NMLVCUSTOMDRAW& draw) {
@@ -329,10 +378,11 @@ LRESULT ReportListView::OnCustomDraw(NMLVCUSTOMDRAW& draw) {
         case CDDS_ITEMPREPAINT:
             return CDRF_NOTIFYSUBITEMDRAW;
         case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
-            const auto row = static_cast<std::size_t>(draw.nmcd.lItemlParam);
-            if (row < List().RowCount()) {
+            // The control keeps no item data: the item's row comes from the order.
+            if (const std::optional<std::size_t> row =
+                    RowAt(static_cast<int>(draw.nmcd.dwItemSpec))) {
                 RowColors colors{draw.clrText, draw.clrTextBk};
-                List().GetRowColors(List().RowByIndex(row), colors);
+                List().GetRowColors(List().RowByIndex(*row), colors);
                 draw.clrText = colors.Text;
                 draw.clrTextBk = colors.Background;
             }

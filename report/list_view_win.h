@@ -1,6 +1,8 @@
-// The report list bound to a report-style list view control ("SysListView32"): the control's
-// operations by message, the columns and image lists, selection, sorting by the control, the
-// loading progress in the status bar and the colours of rows while the list draws.
+// The report list bound to a report-style list view control ("SysListView32") that holds no items
+// of its own (LVS_OWNERDATA): the control asks for each text and image it draws, and the list
+// answers from its rows in the order the view keeps. Also the columns and image lists,
+// selection, the loading progress in the status bar and the colours of rows while the list
+// draws.
 #pragma once
 
 #include <windows.h>
@@ -13,26 +15,25 @@
 #include <span>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "report/report_list.h"
 #include "report/report_view.h"
 
 namespace zembrin {
 
-// The list view's window values (the main window creates the control with them).
-inline constexpr DWORD kListViewStyle =
-    WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_ALIGNLEFT;
+// The list view's window values (the main window creates the control with them). The control
+// keeps no items: a hundred thousand rows would otherwise be held twice, and every text change
+// copied into the control.
+inline constexpr DWORD kListViewStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP |
+                                        LVS_REPORT | LVS_SHOWSELALWAYS | LVS_ALIGNLEFT |
+                                        LVS_OWNERDATA;
 inline constexpr int kListViewControlId = 259;
 inline constexpr int kListViewWidth = 400;
 inline constexpr int kListViewHeight = 200;
 
-// Items appended with this index go to the end of the list.
-inline constexpr int kAppendItemIndex = 65535;
-
-// Check-box mode: the check state is the item's state image, 1 unchecked, 2 checked.
-inline constexpr UINT kStateImageMask = 0xF000;
-inline constexpr UINT kUncheckedState = 1u << 12;
-inline constexpr UINT kCheckedState = 2u << 12;
+// The identifier of the list's hook on its parent window (SetWindowSubclass).
+inline constexpr UINT_PTR kListParentHookId = 0x5A4C;
 
 // The image size of the row and header image lists.
 inline constexpr int kListImageSize = 16;
@@ -54,27 +55,22 @@ class ListViewControl final : public ListControl {
 
     int ItemCount() const override;
     std::optional<std::uintptr_t> ItemData(int item) const override;
-    bool DeleteItem(int item) override;
-    std::optional<int> AppendItem(std::u16string_view text,
-                                  int image,
-                                  std::uintptr_t data) override;
-    bool GetItemText(int item, int column, std::u16string& text) const override;
-    bool SetItemText(int item, int column, std::u16string_view text) override;
+    // LVM_SETITEMCOUNT without scrolling, then the items in view are drawn again.
+    bool ShowItems(const std::vector<std::uint32_t>& order) override;
+
+    std::vector<int> SelectedItems() const override;
+    std::optional<int> FocusedItem() const override;
+    void SelectItems(std::span<const int> items, std::optional<int> focused) override;
 
     std::optional<ColumnState> GetColumn(int column) const override;
     bool SetColumn(int column, int order, std::optional<int> width) override;
 
     bool HasSortMarks() const override;
     void SetSortMark(int column, std::optional<int> image) override;
-    bool SortItems(ItemComparer& comparer) override;
-
-    // WM_SETREDRAW off; back on, then the whole list is repainted.
-    void SuspendRedraw() override;
-    void ResumeRedraw() override;
 
   private:
     HWND window_ = nullptr;
-    std::u16string text_;  // a terminated copy of the text being set
+    const std::vector<std::uint32_t>* order_ = nullptr;
 };
 
 class ReportListView : public ReportView, private RowAddedObserver {
@@ -82,8 +78,10 @@ class ReportListView : public ReportView, private RowAddedObserver {
     explicit ReportListView(ReportList& list);
     ~ReportListView() override;
 
-    // Binds the list to the list view and sets up the columns (ReportView::Attach). The list
-    // reports appended rows here from now on.
+    // Binds the list to the list view (created with kListViewStyle) and sets up the columns
+    // (ReportView::Attach). The list reports appended rows here from now on, and the list
+    // view's parent window hands the control's questions (texts and images to draw, items to
+    // find) to this list through a hook the list sets on it and removes when it goes.
     bool Attach(HWND listView, std::span<const ColumnTableEntry> table);
     HWND Window() const { return listView_.Window(); }
 
@@ -101,41 +99,46 @@ class ReportListView : public ReportView, private RowAddedObserver {
     // Sets (on) or clears the bits of the list view's extended style.
     void SetExtendedStyle(DWORD bits, bool on);
 
-    int ItemCount() const { return listView_.ItemCount(); }
-    // The row index an item carries; nothing when the item cannot be read or names no row.
-    std::optional<std::size_t> RowAt(int item) const;
-
     // Every visible column takes the width of its widest text; hidden columns stay hidden.
     void AutoSizeColumns();
 
     // --- selection ---
-    // Marked items: selected ones, or in check-box mode (unless plain) checked ones.
+    // Marked items are the selected ones (`plain` asks for the selection itself; the list marks
+    // rows by selection alone, so both answers are the same).
     int SelectedCount(bool plain) const;
     bool IsItemMarked(int item) const;
     // LVM_SETITEMSTATE on one item, or on every item for -1.
     bool SetItemState(int item, UINT state, UINT mask);
     void SelectAll();
     void SelectNone();
-    // Check-box mode: the item's check state flips.
-    void ToggleCheck(int item);
-    // Marks rows by check boxes instead of selection (off unless turned on).
-    void SetCheckBoxMode(bool on);
-    bool CheckBoxMode() const { return checkBoxMode_; }
 
     // The status bar whose part 0 shows the loading progress; none by default.
     void SetStatusBar(HWND statusBar) { statusBar_ = statusBar; }
 
     // NM_CUSTOMDRAW of the list view: the value the window procedure returns.
     LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw);
+    // LVN_GETDISPINFOW: the text (cut to the control's buffer) and image of an item's column.
+    void OnGetDispInfo(NMLVDISPINFOW& info);
+    // LVN_ODFINDITEMW: the item the control looks for (by the row it shows, or by the start of
+    // its first column's text without regard to case, as typing in the list does), or -1.
+    int OnFindItem(const NMLVFINDITEMW& find);
 
   private:
     void RowAdded(std::size_t rowCount) override;
+    void HookParent(HWND parent);
+    void UnhookParent();
+    static LRESULT CALLBACK ParentHook(HWND window,
+                                       UINT message,
+                                       WPARAM wParam,
+                                       LPARAM lParam,
+                                       UINT_PTR id,
+                                       DWORD_PTR data);
 
     ListViewControl listView_;
     HIMAGELIST rowImages_ = nullptr;  // owned by the list view
     ImageListOwner headerImages_;
     HWND statusBar_ = nullptr;
-    bool checkBoxMode_ = false;
+    HWND hookedParent_ = nullptr;
 };
 
 }  // namespace zembrin

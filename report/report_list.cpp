@@ -60,11 +60,14 @@ std::optional<std::size_t> ReportList::AddRow(const ReportRow& record) {
         return std::nullopt;
     }
     if (reuseFreeSlots_) {
-        if (const std::optional<std::size_t> index = rows_->FirstFree()) {
+        if (const std::optional<std::size_t> index = rows_->FirstFree(liveBelow_)) {
             rows_->Assign(*index, record);
+            liveBelow_ = rows_->At(*index).IsFree() ? *index : *index + 1;
+            NoteRowChanged(*index);
             OnRowStored(*index);
             return index;
         }
+        liveBelow_ = rows_->Count();
     }
     const std::size_t index = rows_->Count();
     ReportRow* row = rows_->Append(record, growthStep_);
@@ -72,9 +75,41 @@ std::optional<std::size_t> ReportList::AddRow(const ReportRow& record) {
         return std::nullopt;
     }
     row->ImageIndex = -1;
+    if (row->IsFree()) {
+        liveBelow_ = std::min(liveBelow_, index);
+    }
+    NoteRowChanged(index);
     OnRowStored(index);
     OnRowAdded();
     return index;
+}
+
+void ReportList::FreeRow(std::size_t index) {
+    rows_->At(index).RowState |= kRowFree;
+    liveBelow_ = std::min(liveBelow_, index);
+    NoteRowChanged(index);
+}
+
+void ReportList::NoteRowChanged(std::size_t index) {
+    if (changesOverflowed_) {
+        return;
+    }
+    if (changedRows_.size() >= std::max(kMinChangedRowCount, rows_->Count() / 8)) {
+        std::vector<std::uint32_t>().swap(changedRows_);
+        changesOverflowed_ = true;
+        return;
+    }
+    try {
+        changedRows_.push_back(static_cast<std::uint32_t>(index));
+    } catch (const std::bad_alloc&) {
+        std::vector<std::uint32_t>().swap(changedRows_);
+        changesOverflowed_ = true;
+    }
+}
+
+void ReportList::ClearChangedRows() {
+    changedRows_.clear();
+    changesOverflowed_ = false;
 }
 
 std::optional<std::size_t> ReportList::FindRow(const ReportRow& record) const {
@@ -98,6 +133,9 @@ void ReportList::ReleaseRows() {
         rows_->At(index).ReleaseRow();
     }
     rows_->Release();
+    liveBelow_ = 0;
+    std::vector<std::uint32_t>().swap(changedRows_);
+    changesOverflowed_ = true;
 }
 
 void ReportList::LoadRows() {}

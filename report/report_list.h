@@ -37,6 +37,9 @@ inline constexpr std::size_t kMaxColumnTextCount = 1023;
 // Growth steps of the row array, in rows.
 inline constexpr std::size_t kReportListGrowthStep = 32;
 
+// The changed-row record keeps at least this many rows, and at least an eighth of the rows.
+inline constexpr std::size_t kMinChangedRowCount = 4096;
+
 struct CellStyle;
 struct ExportContext;
 
@@ -85,8 +88,13 @@ class ReportRow {
     ReportRow& operator=(const ReportRow&) = default;
 };
 
-// The storage of one row type: a block of rows grown by the common growth rule (GrownCapacity).
-// Rows keep their index for the life of the array; growing moves them into a new block.
+// Rows are stored in blocks of this many; a block, once allocated, never moves.
+inline constexpr std::size_t kRowBlockCount = 64;
+
+// The storage of one row type. Its capacity rises by the common growth rule (GrownCapacity) when
+// it is full; the rows live in fixed blocks that cover the capacity, so growing allocates only
+// the new blocks and never moves or copies a stored row. Rows keep their index for the life of
+// the array.
 class RowArrayBase {
   public:
     virtual ~RowArrayBase() = default;
@@ -98,14 +106,14 @@ class RowArrayBase {
     virtual const ReportRow& At(std::size_t index) const = 0;
     // True when `record` is of this array's row type.
     virtual bool Holds(const ReportRow& record) const = 0;
-    // The first free slot in storage order.
-    virtual std::optional<std::size_t> FirstFree() const = 0;
+    // The first free slot in storage order at or after `from`.
+    virtual std::optional<std::size_t> FirstFree(std::size_t from) const = 0;
     // Copies `record` over the row at `index` (the row's ImageIndex is kept).
     virtual void Assign(std::size_t index, const ReportRow& record) = 0;
     // Appends a copy of `record`, growing by `step` rows when full; null when there was no
     // memory (the stored rows stay as they were).
     virtual ReportRow* Append(const ReportRow& record, std::size_t step) = 0;
-    // Frees the block; count and capacity become 0.
+    // Frees the blocks; count and capacity become 0.
     virtual void Release() = 0;
 };
 
@@ -114,16 +122,20 @@ class RowArray final : public RowArrayBase {
     static_assert(std::is_base_of_v<ReportRow, Row>, "rows derive from ReportRow");
 
   public:
-    std::size_t Count() const override { return block_.size(); }
-    std::size_t Capacity() const override { return block_.capacity(); }
+    std::size_t Count() const override { return count_; }
+    std::size_t Capacity() const override { return capacity_; }
     std::size_t RowSize() const override { return sizeof(Row); }
-    Row& At(std::size_t index) override { return block_[index]; }
-    const Row& At(std::size_t index) const override { return block_[index]; }
+    Row& At(std::size_t index) override {
+        return blocks_[index / kRowBlockCount][index % kRowBlockCount];
+    }
+    const Row& At(std::size_t index) const override {
+        return blocks_[index / kRowBlockCount][index % kRowBlockCount];
+    }
     bool Holds(const ReportRow& record) const override { return typeid(record) == typeid(Row); }
 
-    std::optional<std::size_t> FirstFree() const override {
-        for (std::size_t index = 0; index < block_.size(); ++index) {
-            if (block_[index].IsFree()) {
+    std::optional<std::size_t> FirstFree(std::size_t from) const override {
+        for (std::size_t index = from; index < count_; ++index) {
+            if (At(index).IsFree()) {
                 return index;
             }
         }
@@ -131,7 +143,7 @@ class RowArray final : public RowArrayBase {
     }
 
     void Assign(std::size_t index, const ReportRow& record) override {
-        Row& row = block_[index];
+        Row& row = At(index);
         const std::int32_t image = row.ImageIndex;
         row = static_cast<const Row&>(record);
         row.ImageIndex = image;
@@ -139,28 +151,43 @@ class RowArray final : public RowArrayBase {
 
     ReportRow* Append(const ReportRow& record, std::size_t step) override {
         try {
-            if (block_.size() == block_.capacity()) {
-                const std::optional<std::size_t> capacity =
-                    GrownCapacity(block_.capacity(), step, block_.size());
-                if (!capacity || *capacity > block_.max_size()) {
+            if (count_ == capacity_) {
+                const std::optional<std::size_t> capacity = GrownCapacity(capacity_, step, count_);
+                if (!capacity || *capacity / kRowBlockCount >= blocks_.max_size()) {
                     return nullptr;
                 }
-                // A block of exactly that capacity; the rows move into it.
-                block_.reserve(*capacity);
+                // Every block the new capacity needs is made before anything changes.
+                const std::size_t blockCount = (*capacity + kRowBlockCount - 1) / kRowBlockCount;
+                std::vector<std::unique_ptr<Row[]>> added;
+                added.reserve(blockCount - blocks_.size());
+                while (blocks_.size() + added.size() < blockCount) {
+                    added.push_back(std::make_unique<Row[]>(kRowBlockCount));
+                }
+                blocks_.reserve(blockCount);
+                for (std::unique_ptr<Row[]>& block : added) {
+                    blocks_.push_back(std::move(block));
+                }
+                capacity_ = *capacity;
             }
-            block_.push_back(static_cast<const Row&>(record));
+            At(count_) = static_cast<const Row&>(record);
         } catch (const std::bad_alloc&) {
             return nullptr;
         } catch (const std::length_error&) {
             return nullptr;
         }
-        return &block_.back();
+        return &At(count_++);
     }
 
-    void Release() override { std::vector<Row>().swap(block_); }
+    void Release() override {
+        std::vector<std::unique_ptr<Row[]>>().swap(blocks_);
+        count_ = 0;
+        capacity_ = 0;
+    }
 
   private:
-    std::vector<Row> block_;  // capacity() is the row capacity, size() the row count
+    std::vector<std::unique_ptr<Row[]>> blocks_;  // kRowBlockCount rows each
+    std::size_t count_ = 0;
+    std::size_t capacity_ = 0;
 };
 
 // Told by the base OnRowAdded of every row AddRow appended, with the new row count (the list view
@@ -197,6 +224,20 @@ class ReportList {
     // stored row's index, or nothing when the record is not of this list's row type or there was
     // no memory (the stored rows stay as they were).
     std::optional<std::size_t> AddRow(const ReportRow& record);
+
+    // Makes the row at `index` (below RowCount()) a free slot. Rows become free slots only
+    // through here: the search for a free slot to reuse starts past the rows known to be live.
+    void FreeRow(std::size_t index);
+
+    // --- changed rows ---
+    // The rows whose values changed since the changes were last cleared: AddRow notes every row
+    // it stores, a derived list notes the rows it changes. Readers use them to skip what did not
+    // change; they must still cope with a change that was not noted. When more rows changed than
+    // the record keeps, it overflows and then stands for "any row may have changed".
+    void NoteRowChanged(std::size_t index);
+    std::span<const std::uint32_t> ChangedRows() const { return changedRows_; }
+    bool ChangesOverflowed() const { return changesOverflowed_; }
+    void ClearChangedRows();
 
     // The first row in storage order that is not a free slot and for which IsSameRow(record,
     // row) holds.
@@ -302,6 +343,9 @@ class ReportList {
     std::unique_ptr<RowArrayBase> rows_;
     std::size_t growthStep_ = kReportListGrowthStep;
     bool reuseFreeSlots_ = true;
+    std::size_t liveBelow_ = 0;  // no row below this index is a free slot
+    std::vector<std::uint32_t> changedRows_;
+    bool changesOverflowed_ = false;
     unsigned titleId_ = 0;
     RowAddedObserver* rowAddedObserver_ = nullptr;
 };

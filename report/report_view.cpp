@@ -22,46 +22,6 @@ std::optional<std::u16string> ProgressText(std::u16string_view format, std::size
     return text;
 }
 
-// --- ShownTexts ---
-
-std::u16string_view ShownTexts::Text(int column) const {
-    if (!known_ || column < 0 || column >= added_) {
-        return {};
-    }
-    const std::size_t begin = column == 0 ? 0 : ends_[static_cast<std::size_t>(column) - 1];
-    return std::u16string_view(joined_).substr(begin,
-                                               ends_[static_cast<std::size_t>(column)] - begin);
-}
-
-void ShownTexts::Forget() {
-    joined_.clear();
-    added_ = 0;
-    known_ = false;
-}
-
-void ShownTexts::Begin() {
-    joined_.clear();
-    added_ = 0;
-    known_ = true;
-}
-
-void ShownTexts::Add(std::u16string_view text) {
-    if (added_ >= kReportColumnCount) {
-        return;
-    }
-    // Column texts are cut at kMaxColumnTextCount characters, so the 17 of them fit the ends.
-    const std::size_t room = std::numeric_limits<std::uint16_t>::max() - joined_.size();
-    joined_.append(text.substr(0, std::min(text.size(), room)));
-    ends_[static_cast<std::size_t>(added_++)] = static_cast<std::uint16_t>(joined_.size());
-}
-
-void swap(ShownTexts& a, ShownTexts& b) noexcept {
-    a.joined_.swap(b.joined_);
-    std::swap(a.ends_, b.ends_);
-    std::swap(a.added_, b.added_);
-    std::swap(a.known_, b.known_);
-}
-
 // --- ReportView ---
 
 ReportView::ReportView(ReportList& list) : list_(list) {}
@@ -82,25 +42,84 @@ bool ReportView::Attach(ListControl* control, std::span<const ColumnTableEntry> 
     }
     buffers_.swap(buffers);
     control_ = control;
-    ForgetShownTexts();
+    order_.clear();
+    listed_.clear();
+    sortedKey_.reset();
+    sortedCount_ = 0;
+    if (control_ != nullptr) {
+        control_->ShowItems(order_);
+    }
     return true;
 }
 
-void ReportView::ForgetShownTexts() {
-    for (ShownTexts& texts : shown_) {
-        texts.Forget();
+std::optional<std::size_t> ReportView::RowAt(int item) const {
+    if (item < 0 || static_cast<std::size_t>(item) >= order_.size()) {
+        return std::nullopt;
     }
-    expectedItems_ = -1;
+    const std::size_t row = order_[static_cast<std::size_t>(item)];
+    if (row >= list_.RowCount()) {
+        return std::nullopt;
+    }
+    return row;
 }
 
-void ReportView::ForgetRow(std::size_t row) {
-    shown_[row].Forget();
+std::optional<int> ReportView::ItemOfRow(std::size_t row) const {
+    if (row >= listed_.size() || listed_[row] == 0) {
+        return std::nullopt;
+    }
+    const auto found = std::find(order_.begin(), order_.end(), static_cast<std::uint32_t>(row));
+    if (found == order_.end()) {
+        return std::nullopt;
+    }
+    return static_cast<int>(found - order_.begin());
 }
 
-void ReportView::Changing() {
-    if (!redrawSuspended_) {
-        control_->SuspendRedraw();
-        redrawSuspended_ = true;
+ReportView::SelectionRows ReportView::TakeSelection() const {
+    SelectionRows selection;
+    if (control_ == nullptr) {
+        return selection;
+    }
+    selection.items = control_->SelectedItems();
+    selection.focusedItem = control_->FocusedItem();
+    selection.rows.reserve(selection.items.size());
+    for (const int item : selection.items) {
+        if (item >= 0 && static_cast<std::size_t>(item) < order_.size()) {
+            selection.rows.push_back(order_[static_cast<std::size_t>(item)]);
+        }
+    }
+    if (selection.focusedItem && *selection.focusedItem >= 0 &&
+        static_cast<std::size_t>(*selection.focusedItem) < order_.size()) {
+        selection.focusedRow = order_[static_cast<std::size_t>(*selection.focusedItem)];
+    }
+    return selection;
+}
+
+void ReportView::RestoreSelection(const SelectionRows& selection) {
+    if (control_ == nullptr || (selection.rows.empty() && !selection.focusedRow)) {
+        return;
+    }
+    // Row -> its new item, for the rows that had one.
+    std::vector<int> itemOf(list_.RowCount(), -1);
+    for (std::size_t item = 0; item < order_.size(); ++item) {
+        if (order_[item] < itemOf.size()) {
+            itemOf[order_[item]] = static_cast<int>(item);
+        }
+    }
+    std::vector<int> items;
+    items.reserve(selection.rows.size());
+    for (const std::uint32_t row : selection.rows) {
+        if (row < itemOf.size() && itemOf[row] >= 0) {
+            items.push_back(itemOf[row]);
+        }
+    }
+    std::sort(items.begin(), items.end());
+    std::optional<int> focused;
+    if (selection.focusedRow && *selection.focusedRow < itemOf.size() &&
+        itemOf[*selection.focusedRow] >= 0) {
+        focused = itemOf[*selection.focusedRow];
+    }
+    if (items != selection.items || focused != selection.focusedItem) {
+        control_->SelectItems(items, focused);
     }
 }
 
@@ -114,119 +133,139 @@ void ReportView::SyncListView() {
         return;
     }
     try {
-        shown_.resize(rowCount);
-    } catch (const std::bad_alloc&) {
-        return;
-    }
-    // The control paints once, after all changes.
-    struct RedrawGuard {
-        ReportView& view;
-        ~RedrawGuard() {
-            if (view.redrawSuspended_) {
-                view.redrawSuspended_ = false;
-                view.control_->ResumeRedraw();
-            }
-        }
-    } redraw{*this};
-
-    const int itemCount = control_->ItemCount();
-    if (itemCount != expectedItems_) {
-        // Items came or went elsewhere: what they show is read back from the control.
-        ForgetShownTexts();
-    }
-    try {
-        // From the last item to the first, so that a deletion keeps the remaining indexes.
-        for (int item = itemCount - 1; item >= 0; --item) {
-            const std::optional<std::uintptr_t> data = control_->ItemData(item);
-            if (!data || *data >= rowCount) {
-                continue;
-            }
-            const auto index = static_cast<std::size_t>(*data);
-            ReportRow& row = list_.RowByIndex(index);
-            if (row.DisplayMark == 0) {
-                // A second item of a row that already has one goes as well; what the row's
-                // remaining item shows is still known then.
-                const bool duplicate = !row.IsFree() && list_.IsRowShown(row, index);
-                Changing();
-                if (control_->DeleteItem(item) && !duplicate) {
-                    ForgetRow(index);
+        listed_.resize(rowCount, 0);
+        order_.reserve(order_.size() + rowCount - std::min(rowCount, order_.size()));
+        SelectionRows selection;
+        // The items of rows that went, in one pass that keeps the others' order.
+        std::size_t kept = 0;
+        std::size_t keptSorted = 0;
+        for (std::size_t item = 0; item < order_.size(); ++item) {
+            const std::uint32_t index = order_[item];
+            if (index < rowCount && list_.RowByIndex(index).DisplayMark != 0) {
+                list_.RowByIndex(index).DisplayMark = 0;  // the row has its item
+                if (item < sortedCount_) {
+                    ++keptSorted;
                 }
+                order_[kept++] = index;
                 continue;
             }
-            row.DisplayMark = 0;
-            RefreshItem(item, index);
+            if (kept == item) {
+                // The first item to go: selection and focus are taken before anything moves.
+                selection = TakeSelection();
+            }
+            if (index < rowCount) {
+                listed_[index] = 0;
+            }
         }
+        const bool removed = kept != order_.size();
+        order_.resize(kept);
+        sortedCount_ = keptSorted;
         for (std::size_t index = 0; index < rowCount; ++index) {
             ReportRow& row = list_.RowByIndex(index);
             if (row.DisplayMark == 0) {
                 continue;
             }
-            row.ImageIndex = list_.GetRowImage(row);
             row.DisplayMark = 0;
-            const std::u16string_view first = list_.GetColumnText(index, 0, buffers_[0]);
-            Changing();
-            const std::optional<int> item = control_->AppendItem(first, row.ImageIndex, index);
-            if (!item) {
-                continue;
-            }
-            // A new item shows its first text and empty sub-items.
-            ShownTexts& shown = shown_[index];
-            shown.Begin();
-            shown.Add(first);
-            for (int column = 1; column < kReportColumnCount; ++column) {
-                shown.Add({});
-            }
-            RefreshItem(*item, index);
+            row.ImageIndex = list_.GetRowImage(row);
+            order_.push_back(static_cast<std::uint32_t>(index));
+            listed_[index] = 1;
+        }
+        control_->ShowItems(order_);
+        if (removed) {
+            RestoreSelection(selection);
         }
     } catch (const std::bad_alloc&) {
-        ForgetShownTexts();
-        return;
-    }
-    expectedItems_ = control_->ItemCount();
-}
-
-void ReportView::RefreshItem(int item, std::size_t row) {
-    ShownTexts& shown = shown_[row];
-    const int count = ColumnCount();
-    if (!shown.Known()) {
-        scratch_.Begin();
-        for (int column = 0; column < count; ++column) {
-            std::u16string& text = buffers_[2];
-            if (!control_->GetItemText(item, column, text)) {
-                text.clear();
-            }
-            scratch_.Add(text);
-        }
-        swap(shown, scratch_);
-    }
-    scratch_.Begin();
-    bool changed = false;
-    for (int column = 0; column < count; ++column) {
-        const std::u16string_view text = list_.GetColumnText(row, column, buffers_[0]);
-        const std::u16string_view old = shown.Text(column);
-        if (text == old) {
-            scratch_.Add(text);
-            continue;
-        }
-        changed = true;
-        Changing();
-        if (control_->SetItemText(item, column, text)) {
-            scratch_.Add(text);
-        } else {
-            // The item still shows the old text; the next sync tries again.
-            scratch_.Add(old);
-        }
-    }
-    if (changed) {
-        swap(shown, scratch_);
+        // The items stay as the control has them; the next sync tries again.
+        control_->ShowItems(order_);
     }
 }
 
 void ReportView::Sort(std::uint32_t requested, bool keepDirection) {
     columns_.SelectSortKey(requested, keepDirection);
     if (control_ != nullptr) {
-        control_->SortItems(*this);
+        try {
+            const SelectionRows selection = TakeSelection();
+            if (OrderItems()) {
+                control_->ShowItems(order_);
+                RestoreSelection(selection);
+            }
+        } catch (const std::bad_alloc&) {
+            // The items keep the order they had.
+            sortedKey_.reset();
+        }
     }
+    list_.ClearChangedRows();
+}
+
+bool ReportView::OrderItems() {
+    const SortKey key = columns_.CurrentSortKey();
+    const auto before = [this](std::uint32_t a, std::uint32_t b) {
+        return CompareRowIndexes(a, b) < 0;
+    };
+    std::vector<std::uint32_t> ordered;
+    bool placed = false;
+    if (sortedKey_ == key && !list_.ChangesOverflowed()) {
+        placed = PlaceChangedItems(ordered);
+    }
+    if (!placed) {
+        ordered = order_;
+        std::stable_sort(ordered.begin(), ordered.end(), before);
+    }
+    sortedKey_ = key;
+    sortedCount_ = ordered.size();
+    if (ordered == order_) {
+        return false;
+    }
+    order_.swap(ordered);
+    return true;
+}
+
+// The items sorted before by the same key stay in their order when their rows did not change:
+// only the changed rows and the items added since are sorted, then merged in. False when that
+// does not hold (an unchanged row out of place: a change nobody noted) or would not pay.
+bool ReportView::PlaceChangedItems(std::vector<std::uint32_t>& ordered) {
+    const std::size_t rowCount = list_.RowCount();
+    moving_.assign(rowCount, 0);
+    std::size_t movingCount = 0;
+    const auto mark = [&](std::uint32_t row) {
+        if (row < rowCount && moving_[row] == 0) {
+            moving_[row] = 1;
+            ++movingCount;
+        }
+    };
+    for (const std::uint32_t row : list_.ChangedRows()) {
+        if (row < listed_.size() && listed_[row] != 0) {
+            mark(row);
+        }
+    }
+    for (std::size_t item = sortedCount_; item < order_.size(); ++item) {
+        mark(order_[item]);
+    }
+    if (movingCount > order_.size() / 4 + 16) {
+        return false;
+    }
+    std::vector<std::uint32_t> staying;
+    std::vector<std::uint32_t> moving;
+    staying.reserve(order_.size());
+    moving.reserve(movingCount);
+    for (const std::uint32_t row : order_) {
+        if (row < rowCount && moving_[row] != 0) {
+            moving.push_back(row);
+            continue;
+        }
+        if (!staying.empty() && CompareRowIndexes(staying.back(), row) > 0) {
+            return false;
+        }
+        staying.push_back(row);
+    }
+    const auto before = [this](std::uint32_t a, std::uint32_t b) {
+        return CompareRowIndexes(a, b) < 0;
+    };
+    std::stable_sort(moving.begin(), moving.end(), before);
+    ordered.resize(order_.size());
+    std::merge(staying.begin(), staying.end(), moving.begin(), moving.end(), ordered.begin(),
+               before);
+    return true;
 }
 
 int ReportView::CompareRowIndexes(std::size_t a, std::size_t b) noexcept {
@@ -243,10 +282,6 @@ int ReportView::CompareRowIndexes(std::size_t a, std::size_t b) noexcept {
     }
     result = result < 0 ? -1 : (result > 0 ? 1 : 0);
     return IsSortDescending(columns_.CurrentSortKey()) ? -result : result;
-}
-
-int ReportView::CompareItems(std::uintptr_t a, std::uintptr_t b) noexcept {
-    return CompareRowIndexes(static_cast<std::size_t>(a), static_cast<std::size_t>(b));
 }
 
 std::optional<std::u16string> ReportView::RowAddedText(std::size_t rowCount) const {

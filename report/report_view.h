@@ -35,29 +35,7 @@ inline constexpr std::size_t kMaxProgressTextCount = 255;
 // a positive multiple of kProgressStep and the format is not empty.
 std::optional<std::u16string> ProgressText(std::u16string_view format, std::size_t rowCount);
 
-// What one list item shows, column by column, as the list last saw or set it.
-class ShownTexts {
-  public:
-    // Whether the texts are known at all (an item this list inserted, or one it has read).
-    bool Known() const { return known_; }
-    // The text of one column; empty when unknown or out of range.
-    std::u16string_view Text(int column) const;
-
-    void Forget();
-    // Recording: Begin, then Add once per column in order, then the record is known.
-    void Begin();
-    void Add(std::u16string_view text);
-
-    friend void swap(ShownTexts& a, ShownTexts& b) noexcept;
-
-  private:
-    std::u16string joined_;                                 // the column texts one after another
-    std::array<std::uint16_t, kReportColumnCount> ends_{};  // where each column's text ends
-    int added_ = 0;
-    bool known_ = false;
-};
-
-class ReportView : private ItemComparer {
+class ReportView {
   public:
     explicit ReportView(ReportList& list);
     virtual ~ReportView();
@@ -65,8 +43,8 @@ class ReportView : private ItemComparer {
     ReportView& operator=(const ReportView&) = delete;
 
     // Binds the list to a control (or to none): the columns are set up (ReportColumns::Attach,
-    // titles from the list's text source), the work buffers reserved and what the items show
-    // forgotten. Returns false (and stays as it was) when there was no memory.
+    // titles from the list's text source) and the work buffers reserved; the list has no items
+    // until the next sync. Returns false (and stays as it was) when there was no memory.
     bool Attach(ListControl* control, std::span<const ColumnTableEntry> table);
 
     ReportList& List() { return list_; }
@@ -92,18 +70,28 @@ class ReportView : private ItemComparer {
     SortKey SavedSortKey() const { return columns_.SavedSortKey(); }
     SortKey CurrentSortKey() const { return columns_.CurrentSortKey(); }
 
-    // Brings the control's items in step with the rows: removes the items of rows that are free
-    // slots or not shown, appends an item for every shown row without one, and sets each item's
-    // column texts that differ from what it shows. Every row text is fetched; only changed texts
-    // reach the control.
+    // Brings the items in step with the rows: the items of rows that are free slots or not
+    // shown go (the others keep their order), every shown row without an item gets one at the
+    // end, and the control is told, which draws the items in view again. Texts are never copied
+    // into the control: it fetches them from the rows when it draws. Selection and focus stay
+    // with their rows.
     void SyncListView();
-    // Forgets what the items show, so the next sync reads their texts back from the control. For
-    // code that changed items behind the list's back.
-    void ForgetShownTexts();
+
+    // The items in display order: order[i] is the row index item i shows.
+    const std::vector<std::uint32_t>& Order() const { return order_; }
+    int ItemCount() const { return static_cast<int>(order_.size()); }
+    // The row index an item shows; nothing for an item out of range or one whose row is gone.
+    std::optional<std::size_t> RowAt(int item) const;
+    // The item that shows `row`, or nothing.
+    std::optional<int> ItemOfRow(std::size_t row) const;
 
     // Sorts the items by a column, or by the saved key (kSortBySavedKey): the columns take the
-    // key (ReportColumns::SelectSortKey, which moves the header's sort mark), then the control
-    // sorts by it.
+    // key (ReportColumns::SelectSortKey, which moves the header's sort mark), then the items are
+    // ordered by it. Rows that compare equal keep their relative order. When the items were
+    // sorted by the same key before, only the rows changed since (ReportList::ChangedRows) and
+    // the items added since are placed anew, and nothing happens when the order stands; any
+    // other row found out of place makes it a full sort. Selection and focus stay with their
+    // rows. The list's changed rows are cleared.
     void Sort(std::uint32_t requested, bool keepDirection);
     // The ascending order of two rows by the current key's column, reversed when the key is
     // descending; rows beyond the storage compare equal.
@@ -116,22 +104,31 @@ class ReportView : private ItemComparer {
     std::u16string& WorkBuffer(std::size_t index) { return buffers_[index]; }
 
   private:
-    int CompareItems(std::uintptr_t a, std::uintptr_t b) noexcept override;
-    void RefreshItem(int item, std::size_t row);
-    void ForgetRow(std::size_t row);
-    // Called before every change to the control.
-    void Changing();
+    // The selected and focused items' rows, taken before the order changes and given back to
+    // their new items after.
+    struct SelectionRows {
+        std::vector<int> items;
+        std::optional<int> focusedItem;
+        std::vector<std::uint32_t> rows;
+        std::optional<std::uint32_t> focusedRow;
+    };
+    SelectionRows TakeSelection() const;
+    void RestoreSelection(const SelectionRows& selection);
+    // Orders the items by the current key; true when the order changed.
+    bool OrderItems();
+    bool PlaceChangedItems(std::vector<std::uint32_t>& ordered);
 
     ReportList& list_;
     ListControl* control_ = nullptr;
     ReportColumns columns_;
     std::array<std::u16string, kWorkBufferCount> buffers_;
-    // Per row index: what the row's item shows. Valid while the control's item count is the one
-    // the last sync left (expectedItems_); any other count means items changed elsewhere.
-    std::vector<ShownTexts> shown_;
-    ShownTexts scratch_;
-    int expectedItems_ = -1;
-    bool redrawSuspended_ = false;
+    std::vector<std::uint32_t> order_;  // item -> row index
+    std::vector<std::uint8_t> listed_;  // per row index: 1 when the row has an item
+    std::vector<std::uint8_t> moving_;  // per row index: scratch of a sort
+    // The key the items were last sorted by, and how many leading items were sorted then (the
+    // items after them came later).
+    std::optional<SortKey> sortedKey_;
+    std::size_t sortedCount_ = 0;
 };
 
 }  // namespace zembrin

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <exception>
 #include <new>
 #include <string_view>
 
@@ -48,27 +49,14 @@ std::uint16_t QualityFromRssi(std::int32_t rssi) {
     return static_cast<std::uint16_t>(std::clamp<std::int64_t>(quality, 0, 100));
 }
 
-// The fresh entries of one network (the SSID compared without case) as an access point of a
-// list looks for its own: the first one that no access point has taken yet, and, when every one
-// is taken, the last of them.
-struct FreshMatch {
-    NetworkEntry* unpaired = nullptr;
-    const NetworkEntry* lastPaired = nullptr;
-};
-
-FreshMatch FindFreshEntry(std::vector<NetworkEntry>& freshEntries, std::u16string_view ssid) {
-    FreshMatch match;
-    for (NetworkEntry& fresh : freshEntries) {
-        if (!EqualsNoCase(fresh.Ssid.View(), ssid)) {
-            continue;
-        }
-        if (fresh.Paired == 0) {
-            match.unpaired = &fresh;
-            break;
-        }
-        match.lastPaired = &fresh;
+// The text a name is keyed by among the fresh entries: A-Z folded to a-z, as EqualsNoCase
+// compares.
+std::u16string FoldedName(std::u16string_view name) {
+    std::u16string folded(name);
+    for (char16_t& c : folded) {
+        c = FoldCase(c);
     }
-    return match;
+    return folded;
 }
 
 }  // namespace
@@ -193,21 +181,37 @@ void NetworkTable::LookUpCompany(NetworkEntry& entry) const {
 
 bool NetworkTable::AppendFresh(const NetworkEntry& entry) {
     try {
-        if (freshEntries_.size() == freshEntries_.capacity()) {
-            const std::optional<std::size_t> capacity = GrownCapacity(
-                freshEntries_.capacity(), kFreshEntriesGrowthStep, freshEntries_.size());
-            if (!capacity) {
-                return false;
-            }
-            freshEntries_.reserve(*capacity);
-        }
+        std::vector<std::size_t>& group = freshIndex_[FoldedName(entry.Ssid.View())].entries;
+        group.reserve(group.size() + 1);
         freshEntries_.push_back(entry);
+        group.push_back(freshEntries_.size() - 1);
     } catch (const std::bad_alloc&) {
         return false;
     } catch (const std::length_error&) {
         return false;
     }
     return true;
+}
+
+NetworkTable::FreshMatch NetworkTable::FindFreshEntry(std::u16string_view ssid) {
+    FreshMatch match;
+    const auto found = freshIndex_.find(FoldedName(ssid));
+    if (found == freshIndex_.end()) {
+        return match;
+    }
+    // Entries only ever become paired, and the ones appended during the walk are paired from
+    // the start: the first unpaired entry is never before the one found last time.
+    FreshGroup& group = found->second;
+    while (group.firstUnpaired < group.entries.size() &&
+           freshEntries_[group.entries[group.firstUnpaired]].Paired != 0) {
+        ++group.firstUnpaired;
+    }
+    if (group.firstUnpaired < group.entries.size()) {
+        match.unpaired = &freshEntries_[group.entries[group.firstUnpaired]];
+    } else if (!group.entries.empty()) {
+        match.lastPaired = &freshEntries_[group.entries.back()];
+    }
+    return match;
 }
 
 void NetworkTable::AddAvailableNetworks(std::span<const AvailableNetworkRecord> records) {
@@ -236,7 +240,7 @@ void NetworkTable::AddBssEntries(std::span<const BssRecord> records) {
 
         // The first unpaired entry of the same network is this access point's; when all are
         // paired, the last of them is the template of a new entry.
-        const FreshMatch match = FindFreshEntry(freshEntries_, ssid);
+        const FreshMatch match = FindFreshEntry(ssid);
         NetworkEntry* taken = match.unpaired;
         const NetworkEntry* model = match.lastPaired;
 
@@ -276,7 +280,7 @@ void NetworkTable::AddWzcRecords(std::span<const std::uint8_t> block, bool hasAv
         const std::u16string_view ssid = AsStoredSsid(converted);
 
         NetworkEntry created;
-        NetworkEntry* entry = FindFreshEntry(freshEntries_, ssid).unpaired;
+        NetworkEntry* entry = FindFreshEntry(ssid).unpaired;
         const bool isNew = entry == nullptr;
         if (isNew) {
             entry = &created;
@@ -323,7 +327,9 @@ void NetworkTable::FoldFreshEntries() {
         row.AverageSignal = AverageOf(row.SignalSum, row.DetectionCount);
         const FileTime now = clock ? clock->NowUtc() : 0;
         row.LastDetection = now;
-        if (!found) {
+        if (found) {
+            NoteRowChanged(*found);
+        } else {
             added.FirstDetection = now;
             if (AddRow(added)) {
                 ++newEntryCount_;
@@ -338,11 +344,18 @@ void NetworkTable::MarkChannelsAndBest() {
     const std::size_t count = RowCount();
     for (std::size_t index = 0; index < count; ++index) {
         NetworkEntry& row = EntryAt(index);
-        row.IsBest = 0;
+        if (row.IsBest != 0) {
+            row.IsBest = 0;
+            NoteRowChanged(index);
+        }
         if (row.IsFree()) {
             continue;
         }
-        row.ChannelNumber = ChannelFromFrequency(row.Frequency);
+        const std::int32_t channel = ChannelFromFrequency(row.Frequency);
+        if (row.ChannelNumber != channel) {
+            row.ChannelNumber = channel;
+            NoteRowChanged(index);
+        }
         if (row.SecurityEnabled == 0 && row.AverageSignal > bestAverage) {
             best = index;
             bestAverage = row.AverageSignal;
@@ -350,12 +363,21 @@ void NetworkTable::MarkChannelsAndBest() {
     }
     if (best) {
         EntryAt(*best).IsBest = 1;
+        NoteRowChanged(*best);
     }
 }
 
 void NetworkTable::MergeSnapshot() {
     newEntryCount_ = 0;
     std::vector<NetworkEntry>().swap(freshEntries_);
+    freshIndex_.clear();
+    try {
+        // Room for an entry per record of the WLAN lists; the WZC block's records add theirs.
+        freshEntries_.reserve((lists_.AvailableList ? lists_.AvailableList->size() : 0) +
+                              (lists_.BssList ? lists_.BssList->size() : 0));
+    } catch (const std::exception&) {
+        // The entries then grow as they come.
+    }
 
     if (lists_.AvailableList) {
         AddAvailableNetworks(*lists_.AvailableList);
@@ -371,6 +393,7 @@ void NetworkTable::MergeSnapshot() {
 
     // The lists belong to the scan; they are not read again.
     lists_ = SnapshotLists{};
+    freshIndex_.clear();
 }
 
 }  // namespace zembrin

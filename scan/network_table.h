@@ -21,7 +21,6 @@
 namespace zembrin {
 
 inline constexpr std::size_t kNetworkTableGrowthStep = 64;  // rows
-inline constexpr std::size_t kFreshEntriesGrowthStep = 32;  // entries
 
 // The credit line of the HTML report links the product's web page.
 inline constexpr std::u16string_view kProductName = u"Zembrin";
@@ -93,6 +92,18 @@ class NetworkTable final : public ReportList {
     void AddAvailableNetworks(std::span<const AvailableNetworkRecord> records);
     void AddBssEntries(std::span<const BssRecord> records);
     void AddWzcRecords(std::span<const std::uint8_t> block, bool hasAvailableList);
+    // The fresh entries of one network (the SSID compared without case), as an access point of
+    // a list looks for its own: the first one that no access point has taken yet, and, when
+    // every one is taken, the last of them.
+    struct FreshMatch {
+        NetworkEntry* unpaired = nullptr;
+        const NetworkEntry* lastPaired = nullptr;
+    };
+    struct FreshGroup {
+        std::vector<std::size_t> entries;  // indexes into freshEntries_, ascending
+        std::size_t firstUnpaired = 0;     // no entry before this one is unpaired
+    };
+    FreshMatch FindFreshEntry(std::u16string_view ssid);
     bool AppendFresh(const NetworkEntry& entry);
     void LookUpCompany(NetworkEntry& entry) const;
     std::u16string ConvertSsid(const SsidBytes& ssid) const;
@@ -103,6 +114,8 @@ class NetworkTable final : public ReportList {
 
     SnapshotLists lists_;
     std::vector<NetworkEntry> freshEntries_;
+    // The fresh entries by case-folded SSID, while a merge runs.
+    std::unordered_map<std::u16string, FreshGroup> freshIndex_;
     std::size_t newEntryCount_ = 0;
     OuiDatabase vendors_;
     bool markBestNetwork_ = true;

@@ -84,8 +84,8 @@ TEST(ReportRowsTest, FreeSlotReuseKeepsImageIndexAndCount) {
         list.AddRow(NumberRow(i));
         list.RowByIndex(i).ImageIndex = 10 + i;
     }
-    list.RowByIndex(3).RowState |= kRowFree;
-    list.RowByIndex(5).RowState |= kRowFree;
+    list.FreeRow(3);
+    list.FreeRow(5);
 
     NumberRow record(42);
     record.ImageIndex = 99;
@@ -99,7 +99,7 @@ TEST(ReportRowsTest, FreeSlotReuseKeepsImageIndexAndCount) {
 
     EXPECT_EQ(list.AddRow(NumberRow(43)), 5u);
     list.SetReuseFreeSlots(false);
-    list.RowByIndex(1).RowState |= kRowFree;
+    list.FreeRow(1);
     EXPECT_EQ(list.AddRow(NumberRow(44)), 6u);
     EXPECT_EQ(list.RowByIndex(6).ImageIndex, -1);
 }
@@ -111,9 +111,9 @@ TEST(ReportRowsTest, FindRowNeverAnswersAFreeSlot) {
         list.AddRow(NumberRow(number));
     }
     EXPECT_EQ(list.FindRow(NumberRow(7)), 0u);
-    list.RowByIndex(0).RowState |= kRowFree;
+    list.FreeRow(0);
     EXPECT_EQ(list.FindRow(NumberRow(7)), 2u);
-    list.RowByIndex(2).RowState |= kRowFree;
+    list.FreeRow(2);
     EXPECT_EQ(list.FindRow(NumberRow(7)), std::nullopt);
     EXPECT_EQ(list.FindRow(NumberRow(9)), std::nullopt);
 }
@@ -141,8 +141,8 @@ TEST(ReportRowsTest, NetworkTableFindRowMatchesTheScan) {
     check("all live");
     EXPECT_EQ(table.FindRow(Entry(u"hOmE", 1)), 5u);
 
-    table.EntryAt(5).RowState |= kRowFree;  // first "Home" of round 1
-    table.EntryAt(0).RowState |= kRowFree;
+    table.FreeRow(5);  // first "Home" of round 1
+    table.FreeRow(0);
     check("two free");
     EXPECT_EQ(table.FindRow(Entry(u"home", 1)), 6u);
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,7 +73,7 @@ class TextList final : public ReportList {
     TextRow& Row(std::size_t index) { return static_cast<TextRow&>(RowByIndex(index)); }
 
     // Marks the row at index as a free slot.
-    void Free(std::size_t index) { Row(index).RowState |= kRowFree; }
+    void Free(std::size_t index) { FreeRow(index); }
 
     bool IsRowShown(const ReportRow&, std::size_t index) const override {
         return Hidden.count(index) == 0;
@@ -105,19 +106,14 @@ class ItemsControl final : public ListControl {
         }
         return data[static_cast<std::size_t>(item)];
     }
-    bool DeleteItem(int) override { return false; }
-    std::optional<int> AppendItem(std::u16string_view, int, std::uintptr_t) override {
-        return std::nullopt;
-    }
-    bool GetItemText(int, int, std::u16string&) const override { return false; }
-    bool SetItemText(int, int, std::u16string_view) override { return false; }
+    bool ShowItems(const std::vector<std::uint32_t>&) override { return false; }
+    std::vector<int> SelectedItems() const override { return {}; }
+    std::optional<int> FocusedItem() const override { return std::nullopt; }
+    void SelectItems(std::span<const int>, std::optional<int>) override {}
     std::optional<ColumnState> GetColumn(int) const override { return std::nullopt; }
     bool SetColumn(int, int, std::optional<int>) override { return false; }
     bool HasSortMarks() const override { return false; }
     void SetSortMark(int, std::optional<int>) override {}
-    bool SortItems(ItemComparer&) override { return false; }
-    void SuspendRedraw() override {}
-    void ResumeRedraw() override {}
 
     std::vector<std::optional<std::uintptr_t>> data;
 };

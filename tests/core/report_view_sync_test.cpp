@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <span>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,19 +23,8 @@ namespace {
 using test::MakeRow;
 using test::TextList;
 
-struct FakeItem {
-    std::uintptr_t data = 0;
-    int image = 0;
-    std::array<std::u16string, kReportColumnCount> texts;
-};
-
-struct SetCall {
-    int item;
-    int column;
-    std::u16string text;
-    friend bool operator==(const SetCall&, const SetCall&) = default;
-};
-
+// A control without items of its own, as the list view runs: item i shows row order[i] of the
+// order it was last given. Selection and focus belong to item indexes, as the control keeps them.
 class FakeControl final : public ListControl {
   public:
     FakeControl() {
@@ -41,49 +33,40 @@ class FakeControl final : public ListControl {
         }
     }
 
-    int ItemCount() const override { return static_cast<int>(items.size()); }
+    int ItemCount() const override { return count; }
     std::optional<std::uintptr_t> ItemData(int item) const override {
-        if (!Valid(item)) {
+        if (item < 0 || item >= count || order == nullptr) {
             return std::nullopt;
         }
-        return items[static_cast<std::size_t>(item)].data;
+        return (*order)[static_cast<std::size_t>(item)];
     }
-    bool DeleteItem(int item) override {
-        EXPECT_TRUE(suspended);
-        if (!Valid(item)) {
-            return false;
+    bool ShowItems(const std::vector<std::uint32_t>& shown) override {
+        order = &shown;
+        count = static_cast<int>(shown.size());
+        selected.resize(shown.size(), false);
+        if (focused && *focused >= count) {
+            focused.reset();
         }
-        items.erase(items.begin() + item);
-        ++deletes;
+        ++shows;
         return true;
     }
-    std::optional<int> AppendItem(std::u16string_view text,
-                                  int image,
-                                  std::uintptr_t data) override {
-        EXPECT_TRUE(suspended);
-        FakeItem item;
-        item.data = data;
-        item.image = image;
-        item.texts[0] = text;
-        items.push_back(item);
-        return static_cast<int>(items.size()) - 1;
-    }
-    bool GetItemText(int item, int column, std::u16string& text) const override {
-        ++reads;
-        if (!Valid(item)) {
-            return false;
+    std::vector<int> SelectedItems() const override {
+        std::vector<int> items;
+        for (std::size_t item = 0; item < selected.size(); ++item) {
+            if (selected[item]) {
+                items.push_back(static_cast<int>(item));
+            }
         }
-        text = items[static_cast<std::size_t>(item)].texts[static_cast<std::size_t>(column)];
-        return true;
+        return items;
     }
-    bool SetItemText(int item, int column, std::u16string_view text) override {
-        EXPECT_TRUE(suspended);
-        sets.push_back({item, column, std::u16string(text)});
-        if (!Valid(item) || refuseSets) {
-            return false;
+    std::optional<int> FocusedItem() const override { return focused; }
+    void SelectItems(std::span<const int> items, std::optional<int> focus) override {
+        selected.assign(selected.size(), false);
+        for (const int item : items) {
+            selected.at(static_cast<std::size_t>(item)) = true;
         }
-        items[static_cast<std::size_t>(item)].texts[static_cast<std::size_t>(column)] = text;
-        return true;
+        focused = focus;
+        ++selections;
     }
     std::optional<ColumnState> GetColumn(int column) const override {
         if (column == unreadableColumn) {
@@ -91,8 +74,8 @@ class FakeControl final : public ListControl {
         }
         return columns[static_cast<std::size_t>(column)];
     }
-    bool SetColumn(int column, int order, std::optional<int> width) override {
-        columnCalls.push_back({column, order, width.has_value(), width.value_or(0)});
+    bool SetColumn(int column, int newOrder, std::optional<int> width) override {
+        columnCalls.push_back({column, newOrder, width.has_value(), width.value_or(0)});
         auto& state = columns[static_cast<std::size_t>(column)];
         if (width) {
             state.Width = *width;
@@ -100,68 +83,52 @@ class FakeControl final : public ListControl {
         // Moving a column shifts the ones between its old and new position, as a header does.
         const int from = state.Order;
         for (auto& other : columns) {
-            if (from < order && other.Order > from && other.Order <= order) {
+            if (from < newOrder && other.Order > from && other.Order <= newOrder) {
                 --other.Order;
-            } else if (from > order && other.Order >= order && other.Order < from) {
+            } else if (from > newOrder && other.Order >= newOrder && other.Order < from) {
                 ++other.Order;
             }
         }
-        state.Order = order;
+        state.Order = newOrder;
         return true;
     }
     bool HasSortMarks() const override { return sortMarks; }
     void SetSortMark(int column, std::optional<int> image) override {
         marks[static_cast<std::size_t>(column)] = image;
     }
-    void SuspendRedraw() override {
-        EXPECT_FALSE(suspended);
-        suspended = true;
-        ++suspensions;
-    }
-    void ResumeRedraw() override {
-        EXPECT_TRUE(suspended);
-        suspended = false;
-    }
-    bool SortItems(ItemComparer& comparer) override {
-        std::stable_sort(items.begin(), items.end(), [&](const FakeItem& a, const FakeItem& b) {
-            return comparer.CompareItems(a.data, b.data) < 0;
-        });
-        ++sorts;
-        return true;
-    }
 
+    // The rows of the items, in item order.
     std::vector<std::uintptr_t> Order() const {
-        std::vector<std::uintptr_t> order;
-        for (const FakeItem& item : items) {
-            order.push_back(item.data);
+        std::vector<std::uintptr_t> rows;
+        for (int item = 0; item < count; ++item) {
+            rows.push_back(*ItemData(item));
         }
-        return order;
+        return rows;
     }
-    const FakeItem* ItemOfRow(std::uintptr_t row) const {
-        for (const FakeItem& item : items) {
-            if (item.data == row) {
-                return &item;
-            }
+    // The rows of the selected items, in item order.
+    std::vector<std::uintptr_t> SelectedRows() const {
+        std::vector<std::uintptr_t> rows;
+        for (const int item : SelectedItems()) {
+            rows.push_back(*ItemData(item));
         }
-        return nullptr;
+        return rows;
+    }
+    void Select(std::initializer_list<int> items, std::optional<int> focus) {
+        SelectItems(std::vector<int>(items), focus);
+        selections = 0;
     }
 
-    std::vector<FakeItem> items;
-    std::vector<SetCall> sets;
-    mutable int reads = 0;
-    int deletes = 0;
-    int sorts = 0;
-    int suspensions = 0;
-    bool suspended = false;
-    bool refuseSets = false;
+    const std::vector<std::uint32_t>* order = nullptr;
+    int count = 0;
+    int shows = 0;
+    int selections = 0;
+    std::vector<bool> selected;
+    std::optional<int> focused;
     int unreadableColumn = -1;
     std::array<ColumnState, kReportColumnCount> columns;
     std::vector<LayoutStep> columnCalls;
     bool sortMarks = true;
     std::array<std::optional<int>, kReportColumnCount> marks;
-
-  private:
-    bool Valid(int item) const { return item >= 0 && item < static_cast<int>(items.size()); }
 };
 
 class ViewTest : public ::testing::Test {
@@ -170,11 +137,17 @@ class ViewTest : public ::testing::Test {
         view.Attach(&control, MakeColumnTable(kTable));
     }
 
-    // Every item shows exactly its row's texts.
-    void ExpectItemsMatchRows() {
-        for (const FakeItem& item : control.items) {
-            ASSERT_LT(item.data, list.RowCount());
-            EXPECT_EQ(item.texts, list.Row(item.data).Texts) << "row " << item.data;
+    // The text an item shows in a column, fetched as the control fetches it when it draws.
+    std::u16string ItemText(int item, int column) {
+        std::u16string buffer;
+        const std::optional<std::size_t> row = view.RowAt(item);
+        return row ? std::u16string(list.GetColumnText(*row, column, buffer)) : u"";
+    }
+
+    void AddNumbered(std::initializer_list<int> numbers) {
+        for (const int number : numbers) {
+            list.AddRow(MakeRow(u"r" + std::u16string(1, static_cast<char16_t>(u'a' + number % 26)),
+                                number));
         }
     }
 
@@ -185,130 +158,165 @@ class ViewTest : public ::testing::Test {
     ReportView view;
 };
 
-TEST_F(ViewTest, NoRowsNoItemsNothingHappens) {
+TEST_F(ViewTest, NoRowsNoItems) {
     view.SyncListView();
-    EXPECT_TRUE(control.items.empty());
-    EXPECT_TRUE(control.sets.empty());
-    EXPECT_EQ(control.reads, 0);
+    EXPECT_EQ(control.ItemCount(), 0);
+    EXPECT_EQ(view.ItemCount(), 0);
+    EXPECT_EQ(view.RowAt(0), std::nullopt);
 }
 
-TEST_F(ViewTest, NewRowsGetItemsAtTheEndCarryingTheirIndex) {
+TEST_F(ViewTest, NewRowsGetItemsAtTheEndShowingTheirRows) {
     list.AddRow(MakeRow(u"alpha", 1));
     list.AddRow(MakeRow(u"beta", 2));
-    list.Row(1).Texts[5].clear();
+    EXPECT_EQ(list.Row(0).ImageIndex, -1);
     view.SyncListView();
     ASSERT_EQ(control.Order(), (std::vector<std::uintptr_t>{0, 1}));
-    ExpectItemsMatchRows();
-    EXPECT_EQ(control.items[0].image, 0);
     EXPECT_EQ(list.Row(0).ImageIndex, 0);
-    // The first text comes with the item; of the others only the non-empty ones are set.
-    EXPECT_EQ(control.sets.size(), 16u + 15u);
-    EXPECT_EQ(control.reads, 0);
+    EXPECT_EQ(ItemText(1, 0), u"beta");
+    EXPECT_EQ(ItemText(1, 7), u"beta/7");
 
+    view.Sort(0, false);  // saved key 0: descending
+    ASSERT_EQ(control.Order(), (std::vector<std::uintptr_t>{1, 0}));
     list.AddRow(MakeRow(u"gamma", 3));
-    control.sets.clear();
     view.SyncListView();
-    EXPECT_EQ(control.Order(), (std::vector<std::uintptr_t>{0, 1, 2}));
-    EXPECT_EQ(control.sets.size(), 16u);
-    ExpectItemsMatchRows();
-}
-
-TEST_F(ViewTest, OnlyChangedTextsAreSetAlsoAfterASort) {
-    for (int i = 0; i < 4; ++i) {
-        list.AddRow(MakeRow(std::u16string(1, static_cast<char16_t>(u'a' + i)), 10 - i));
-    }
-    view.SyncListView();
-    control.sets.clear();
-    view.SyncListView();
-    EXPECT_TRUE(control.sets.empty());
-
-    view.Sort(1, false);  // by number: rows 3, 2, 1, 0
-    ASSERT_EQ(control.Order(), (std::vector<std::uintptr_t>{3, 2, 1, 0}));
-    list.Row(2).Texts[7] = u"changed";
-    list.Row(0).Texts[0] = u"A";  // letter case counts
-    view.SyncListView();
-    EXPECT_EQ(control.sets, (std::vector<SetCall>{{3, 0, u"A"}, {1, 7, u"changed"}}));
-    ExpectItemsMatchRows();
-    EXPECT_EQ(control.reads, 0);
+    // A new row goes to the end whatever the sort; the next sort places it.
+    EXPECT_EQ(control.Order(), (std::vector<std::uintptr_t>{1, 0, 2}));
+    EXPECT_EQ(view.ItemOfRow(2), std::optional<int>(2));
+    // What an item shows follows its row at once.
+    list.Row(0).Texts[4] = u"changed";
+    EXPECT_EQ(ItemText(1, 4), u"changed");
 }
 
 TEST_F(ViewTest, FreeSlotsAndHiddenRowsLoseTheirItems) {
-    for (int i = 0; i < 4; ++i) {
-        list.AddRow(MakeRow(std::u16string(1, static_cast<char16_t>(u'a' + i)), i));
-    }
+    AddNumbered({0, 1, 2, 3});
     view.SyncListView();
 
-    // Reused before the next sync: the slot keeps its item and only its texts change.
-    list.Free(1);
-    list.AddRow(MakeRow(u"b2", 1));
-    control.sets.clear();
+    // Reused before the next sync: the slot keeps its item, which shows the new row.
+    list.FreeRow(1);
+    EXPECT_EQ(list.AddRow(MakeRow(u"b2", 1)), std::optional<std::size_t>(1));
     view.SyncListView();
     EXPECT_EQ(control.Order(), (std::vector<std::uintptr_t>{0, 1, 2, 3}));
-    EXPECT_EQ(control.sets.size(), 16u);  // column 1 (the number) is unchanged
-    ExpectItemsMatchRows();
+    EXPECT_EQ(ItemText(1, 0), u"b2");
 
     // Freed, synced, then reused: the item goes, and the reused row gets a new one at the end.
-    list.Free(1);
+    list.FreeRow(1);
     list.Hidden.insert(2);
     view.SyncListView();
     EXPECT_EQ(control.Order(), (std::vector<std::uintptr_t>{0, 3}));
+    EXPECT_EQ(view.ItemOfRow(2), std::nullopt);
     list.AddRow(MakeRow(u"b3", 1));
     list.Hidden.clear();
     view.SyncListView();
     EXPECT_EQ(control.Order(), (std::vector<std::uintptr_t>{0, 3, 1, 2}));
-    ExpectItemsMatchRows();
 }
 
-TEST_F(ViewTest, ItemsChangedElsewhereAreReadBack) {
-    list.AddRow(MakeRow(u"a", 1));
-    list.AddRow(MakeRow(u"b", 2));
+// Selection and focus belong to rows: they follow their rows when a sort moves them or items
+// before them go, and rows that lose their item lose their selection.
+TEST_F(ViewTest, SelectionAndFocusStayWithTheirRows) {
+    AddNumbered({5, 3, 8, 1, 9});  // rows 0-4
     view.SyncListView();
+    control.Select({1, 3}, 3);  // rows 1 and 3, focus on row 3
+    view.Sort(1, false);        // by number: rows 3, 1, 0, 2, 4
+    ASSERT_EQ(control.Order(), (std::vector<std::uintptr_t>{3, 1, 0, 2, 4}));
+    EXPECT_EQ(control.SelectedRows(), (std::vector<std::uintptr_t>{3, 1}));
+    EXPECT_EQ(control.focused, std::optional<int>(0));
 
-    // An item appended behind the list's back for row 0, showing stale texts: the count no longer
-    // matches, so every item's texts are read back and the stale ones fixed. Of two items of one
-    // row only one stays.
-    FakeItem stray = control.items[0];
-    stray.texts[3] = u"stale";
-    control.items.insert(control.items.begin(), stray);
-    control.sets.clear();
-    view.SyncListView();
-    EXPECT_GT(control.reads, 0);
-    EXPECT_EQ(control.Order(), (std::vector<std::uintptr_t>{0, 1}));
-    EXPECT_TRUE(control.sets.empty());
-    ExpectItemsMatchRows();
+    // The same order again: nothing is touched.
+    const int shows = control.shows;
+    control.selections = 0;
+    view.Sort(kSortBySavedKey, true);
+    EXPECT_EQ(control.shows, shows);
+    EXPECT_EQ(control.selections, 0);
 
-    // The count matches again: nothing is read.
-    control.reads = 0;
+    // Row 3 goes: row 1 stays selected at its new item, the focus goes with row 3.
+    list.Hidden.insert(3);
     view.SyncListView();
-    EXPECT_EQ(control.reads, 0);
+    EXPECT_EQ(control.Order(), (std::vector<std::uintptr_t>{1, 0, 2, 4}));
+    EXPECT_EQ(control.SelectedRows(), (std::vector<std::uintptr_t>{1}));
+    EXPECT_EQ(control.focused, std::nullopt);
 
-    // After being told, the list reads every item back once.
-    control.items[1].texts[4] = u"edited";
-    view.ForgetShownTexts();
-    view.SyncListView();
-    EXPECT_EQ(control.sets, (std::vector<SetCall>{{1, 4, u"b/4"}}));
-    ExpectItemsMatchRows();
+    // Reversed: the whole selection moves along.
+    control.Select({2, 3}, 2);  // rows 2 and 4
+    view.Sort(1, false);
+    EXPECT_EQ(control.Order(), (std::vector<std::uintptr_t>{4, 2, 0, 1}));
+    EXPECT_EQ(control.SelectedRows(), (std::vector<std::uintptr_t>{4, 2}));
+    EXPECT_EQ(control.focused, std::optional<int>(1));
 }
 
-TEST_F(ViewTest, PaintingWaitsOnlyWhileItemsChange) {
-    view.SyncListView();
-    EXPECT_EQ(control.suspensions, 0);
-    list.AddRow(MakeRow(u"a", 1));
-    list.AddRow(MakeRow(u"b", 2));
-    view.SyncListView();
-    EXPECT_EQ(control.suspensions, 1);
-    EXPECT_FALSE(control.suspended);
-    view.SyncListView();
-    EXPECT_EQ(control.suspensions, 1);  // nothing changed
-    list.Row(1).Texts[4] = u"x";
-    list.Free(0);
-    view.SyncListView();
-    EXPECT_EQ(control.suspensions, 2);
-    EXPECT_FALSE(control.suspended);
+// Sorting again by the same key places only what changed, yet always ends sorted: rows the list
+// noted as changed, rows added since, and rows changed without a note (which make it a full
+// sort) all land in their place, and equal rows keep their order.
+TEST_F(ViewTest, SortingAgainEndsSortedWhateverChanged) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::size_t, int>> changes;  // row, new number
+        bool noted;
+        std::vector<int> added;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", {}, true, {}},
+        {"noted moves", {{0, 100}, {7, -5}, {3, 44}}, true, {}},
+        {"new rows only", {}, true, {50, -1, 12}},
+        {"noted and new", {{2, 12}, {9, 12}}, true, {12, 0}},
+        {"unnoted change", {{4, 1000}, {5, -1000}}, false, {}},
+        {"unnoted, equal numbers", {{1, 30}, {6, 30}}, false, {30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextList rows(platform.Get());
+        FakeControl items;
+        ReportView sorted(rows);
+        sorted.Attach(&items, MakeColumnTable(kTable));
+        for (const int number : {40, 10, 30, 20, 70, 60, 30, 80, 50, 90}) {
+            rows.AddRow(MakeRow(u"n", number));
+        }
+        sorted.SyncListView();
+        for (const bool descending : {false, true}) {
+            sorted.Sort(1, false);
+            ASSERT_EQ(sorted.CurrentSortKey() == 0x1001u, descending);
+        }
+        sorted.Sort(1, false);  // ascending, sorted by that key before
+
+        for (const auto& [row, number] : c.changes) {
+            rows.Row(row).Number = number;
+            if (c.noted) {
+                rows.NoteRowChanged(row);
+            }
+        }
+        for (const int number : c.added) {
+            rows.AddRow(MakeRow(u"n", number));
+        }
+        const std::vector<std::uintptr_t> before = items.Order();
+        sorted.SyncListView();
+        sorted.Sort(kSortBySavedKey, true);
+
+        std::vector<std::uintptr_t> order = items.Order();
+        ASSERT_EQ(order.size(), rows.RowCount());
+        std::vector<int> numbers;
+        for (const std::uintptr_t row : order) {
+            numbers.push_back(rows.Row(row).Number);
+        }
+        EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+        std::vector<std::uintptr_t> all = order;
+        std::sort(all.begin(), all.end());
+        for (std::size_t row = 0; row < all.size(); ++row) {
+            EXPECT_EQ(all[row], row);
+        }
+        // Rows with equal numbers that did not change keep their order (rows 2 and 6: 30).
+        if (c.changes.empty()) {
+            const auto at = [&](std::uintptr_t row) {
+                return std::find(order.begin(), order.end(), row) - order.begin();
+            };
+            EXPECT_LT(at(2), at(6));
+            EXPECT_LT(std::find(before.begin(), before.end(), 2u),
+                      std::find(before.begin(), before.end(), 6u));
+        }
+        EXPECT_TRUE(rows.ChangedRows().empty());
+    }
 }
 
-// A text follows the texts' other inputs as well as its row: a row whose record did not change
-// still shows the locale's new decimal separator after the next sync.
+// A text follows the texts' other inputs as well as its row: an unchanged row shows the locale's
+// new decimal separator as soon as it is drawn again.
 TEST(ViewTextInputsTest, UnchangedRowsFollowTheLocale) {
     test::FakePlatform platform;
     NetworkTable table(platform.Get());
@@ -322,36 +330,18 @@ TEST(ViewTextInputsTest, UnchangedRowsFollowTheLocale) {
         entry.Frequency = 2437000;
         table.AddRow(entry);
     }
-    const auto frequencyText = [&](std::size_t row) {
-        return control.ItemOfRow(row)->texts[kColumnFrequency];
+    const auto frequencyText = [&](int item) {
+        std::u16string buffer;
+        return std::u16string(table.GetColumnText(*view.RowAt(item), kColumnFrequency, buffer));
     };
     platform.locale.DecimalSeparator = u".";
     view.SyncListView();
     ASSERT_EQ(frequencyText(0), u"2.437");
-
-    // Another decimal separator, and one row's record changes.
     platform.locale.DecimalSeparator = u",";
-    table.EntryAt(1).Rssi = -50;
-    control.sets.clear();
     view.SyncListView();
-    EXPECT_EQ(control.ItemOfRow(1)->texts[kColumnRssi], u"-50");
-    for (std::size_t row = 0; row < 3; ++row) {
-        EXPECT_EQ(frequencyText(row), u"2,437") << "row " << row;
+    for (int item = 0; item < 3; ++item) {
+        EXPECT_EQ(frequencyText(item), u"2,437") << "item " << item;
     }
-    EXPECT_EQ(control.sets.size(), 4u);
-}
-
-TEST_F(ViewTest, RefusedTextIsTriedAgain) {
-    list.AddRow(MakeRow(u"a", 1));
-    view.SyncListView();
-    list.Row(0).Texts[2] = u"new";
-    control.refuseSets = true;
-    view.SyncListView();
-    EXPECT_EQ(control.items[0].texts[2], u"a/2");
-    control.refuseSets = false;
-    control.sets.clear();
-    view.SyncListView();
-    EXPECT_EQ(control.sets, (std::vector<SetCall>{{0, 2, u"new"}}));
 }
 
 TEST_F(ViewTest, SortKeysMarksAndTheCaseInsensitiveFallback) {

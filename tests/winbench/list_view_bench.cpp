@@ -1,9 +1,10 @@
-// Times the network list's list view binding on a real list view in a hidden window: the first
-// synchronisation of a table, a steady update (10 % of the rows change two columns, 1 % are new),
-// and sorting by SSID and by RSSI, as the program runs them (every row's texts fetched, only the
-// changed ones set). The floor is the bare list-view calls the same update needs (insert the new
-// items with their texts, set the changed texts), sent directly to list views that hold the same
-// items: as they stand, and inside WM_SETREDRAW off and on with one repaint, as the binding does.
+// Times the network list on the program's own path, on a real list view in a hidden window: a
+// scan result is merged into the table (MergeSnapshot), the list is brought in step with the rows
+// (SyncListView) and sorted again by the saved key (Sort, as SortOnEveryUpdate does). Measured:
+// the first fill (one scan result of every access point into an empty table), a steady scan
+// result (10 % of the rows heard again with a new signal and RSSI, 1 % new) sorted by SSID and by
+// RSSI, a click on the SSID header after sorting by RSSI (a full sort), one repaint of the rows in
+// view, and the process's committed private memory per row after the first fill.
 //
 // Usage: list_view_bench [rounds] [row counts...]   (defaults: 7 rounds, 1000 and 10000 rows)
 #include <windows.h>
@@ -26,7 +27,6 @@
 namespace zembrin {
 namespace {
 
-using bench::MakeEntry;
 using bench::Timer;
 
 HWND CreateListView(HWND parent) {
@@ -34,177 +34,80 @@ HWND CreateListView(HWND parent) {
                            kListViewHeight, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
-void SetText(HWND listView, int item, int column, const std::u16string& text) {
-    LVITEMW record{};
-    record.iSubItem = column;
-    record.pszText = const_cast<wchar_t*>(WidePtr(text));
-    SendMessageW(listView, LVM_SETITEMTEXTW, static_cast<WPARAM>(item),
-                 reinterpret_cast<LPARAM>(&record));
+// The BSS record of access point i as the radio reports it in scan result `round`.
+BssRecord AccessPoint(std::uint32_t i, int round) {
+    BssRecord record;
+    const std::string ssid = "Net-" + std::to_string((i * 7919u) % 100000u);
+    record.Ssid.Length = static_cast<std::uint32_t>(ssid.size());
+    std::copy(ssid.begin(), ssid.end(), record.Ssid.Bytes.begin());
+    record.Bssid = {0x00,
+                    0x1a,
+                    static_cast<std::uint8_t>(i >> 16),
+                    static_cast<std::uint8_t>(i >> 8),
+                    static_cast<std::uint8_t>(i),
+                    0x42};
+    record.PhyType = 4 + i % 3;
+    record.Rssi = -30 - static_cast<std::int32_t>((i + static_cast<std::uint32_t>(round) * 7) % 60);
+    record.LinkQuality = 20 + (i * 37u + static_cast<std::uint32_t>(round)) % 80u;
+    record.CenterFrequency = i % 4 == 0 ? 5180000 : 2412000 + 5000 * (i % 13);
+    record.RateSetLength = 4;
+    record.RateSet[0] = 2 * 54;
+    record.RateSet[1] = 2 * (i % 5 == 0 ? 300 : 54);
+    return record;
 }
 
-int AppendItem(HWND listView, const std::u16string& text, std::size_t row) {
-    LVITEMW record{};
-    record.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-    record.iItem = kAppendItemIndex;
-    record.pszText = const_cast<wchar_t*>(WidePtr(text));
-    record.lParam = static_cast<LPARAM>(row);
-    return static_cast<int>(
-        SendMessageW(listView, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&record)));
+// The process's committed private memory in bytes: every committed private region of its address
+// space, the heaps and the controls' storage included.
+double PrivateBytes() {
+    double total = 0;
+    MEMORY_BASIC_INFORMATION info{};
+    const char* address = nullptr;
+    while (VirtualQuery(address, &info, sizeof(info)) == sizeof(info)) {
+        if (info.State == MEM_COMMIT && info.Type == MEM_PRIVATE) {
+            total += static_cast<double>(info.RegionSize);
+        }
+        const char* next = static_cast<const char*>(info.BaseAddress) + info.RegionSize;
+        if (next <= address) {
+            break;
+        }
+        address = next;
+    }
+    return total;
 }
-
-struct Figures {
-    std::size_t rows = 0;
-    double firstSync = 0;
-    double steadySync = 0;
-    double floor = 0;
-    double quietFloor = 0;
-    double sortSsid = 0;
-    double sortRssi = 0;
-    double texts = 0;  // fetching every column text of every row once
-};
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
-Figures Measure(HWND parent, const Platform& platform, std::size_t rowCount, int rounds) {
-    Figures figures;
-    figures.rows = rowCount;
-    NetworkTable table(platform);
-    ReportListView view(table);
-    const HWND listView = CreateListView(parent);
-    const HWND floorViews[2] = {CreateListView(parent), CreateListView(parent)};
-    view.Attach(listView, MakeColumnTable(kNetworkColumns));
-    view.InsertColumns();
-    view.CreateImageLists(GetModuleHandleW(nullptr));
-    view.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP, true);
-    for (const HWND floorView : floorViews) {
-        for (const ColumnDef& def : view.ColumnDefs()) {
-            LVCOLUMNW record{};
-            record.mask = LVCF_WIDTH | LVCF_TEXT;
-            record.cx = def.DefaultWidth;
-            record.pszText = const_cast<wchar_t*>(WidePtr(def.Title));
-            SendMessageW(floorView, LVM_INSERTCOLUMNW, static_cast<WPARAM>(def.Id),
-                         reinterpret_cast<LPARAM>(&record));
-        }
-    }
+struct Figures {
+    std::size_t rows = 0;
+    double firstFill = 0;  // merge + sync + sort of the first scan result
+    double firstSync = 0;  // the sync of that fill alone
+    double merge = 0;      // a steady scan result's merge
+    double sync = 0;       // its sync
+    double sortSsid = 0;   // its sort by SSID
+    double totalSsid = 0;  // merge + sync + sort, sorted by SSID
+    double totalRssi = 0;  // the same, sorted by RSSI
+    double clickSort = 0;  // SSID header clicked while sorted by RSSI
+    double paint = 0;      // one repaint of the rows in view
+    double bytesPerRow = 0;
+};
 
-    std::uint32_t next = 0;
-    for (; next < rowCount; ++next) {
-        table.AddRow(MakeEntry(next));
+void Fail(const char* what, std::size_t rows) {
+    std::fprintf(stderr, "%s (%zu rows)\n", what, rows);
+    std::exit(1);
+}
+
+// The list must show every row, in the order of the key, with the rows' texts.
+void Check(ReportListView& view, NetworkTable& table, HWND listView, std::size_t rowCount) {
+    const int items = static_cast<int>(SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0));
+    if (static_cast<std::size_t>(items) != table.RowCount() || view.ItemCount() != items) {
+        Fail("the list view does not hold every row", rowCount);
     }
-    {
-        const Timer timer;
-        view.SyncListView();
-        figures.firstSync = timer.Milliseconds();
-    }
-    // The floors' list views hold the same items (untimed).
     std::u16string buffer;
-    buffer.reserve(kWorkBufferSize);
-    for (const HWND floorView : floorViews) {
-        SendMessageW(floorView, WM_SETREDRAW, FALSE, 0);
-        for (std::size_t row = 0; row < table.RowCount(); ++row) {
-            const int item =
-                AppendItem(floorView, std::u16string(table.GetColumnText(row, 0, buffer)), row);
-            for (int column = 1; column < kReportColumnCount; ++column) {
-                SetText(floorView, item, column,
-                        std::u16string(table.GetColumnText(row, column, buffer)));
-            }
-        }
-        SendMessageW(floorView, WM_SETREDRAW, TRUE, 0);
-    }
-
-    std::vector<double> syncs, floors, quietFloors, ssidSorts, rssiSorts, texts;
-    for (int round = 0; round < rounds; ++round) {
-        // 10 % of the rows change their last signal and RSSI; 1 % are new.
-        struct Change {
-            std::size_t row;
-            std::u16string signal, rssi;
-        };
-        std::vector<Change> changes;
-        const std::size_t rows = table.RowCount();
-        for (std::size_t row = static_cast<std::size_t>(round) % 10; row < rows; row += 10) {
-            NetworkEntry& entry = table.EntryAt(row);
-            entry.LastSignal = static_cast<std::uint16_t>(entry.LastSignal % 100 + 1);
-            entry.Rssi = entry.Rssi <= -95 ? -30 : entry.Rssi - 1;
-            changes.push_back({row,
-                               std::u16string(table.GetColumnText(row, kColumnLastSignal, buffer)),
-                               std::u16string(table.GetColumnText(row, kColumnRssi, buffer))});
-        }
-        const std::size_t added = std::max<std::size_t>(1, rowCount / 100);
-        std::vector<std::vector<std::u16string>> newTexts;
-        for (std::size_t i = 0; i < added; ++i, ++next) {
-            const std::size_t row = *table.AddRow(MakeEntry(next));
-            std::vector<std::u16string> rowTexts;
-            for (int column = 0; column < kReportColumnCount; ++column) {
-                rowTexts.emplace_back(table.GetColumnText(row, column, buffer));
-            }
-            newTexts.push_back(std::move(rowTexts));
-        }
-
-        {
-            const Timer timer;
-            view.SyncListView();
-            syncs.push_back(timer.Milliseconds());
-        }
-        for (const bool quiet : {false, true}) {
-            // The floors' items are in row order: item i shows row i.
-            const HWND floorView = floorViews[quiet ? 1 : 0];
-            const Timer timer;
-            if (quiet) {
-                SendMessageW(floorView, WM_SETREDRAW, FALSE, 0);
-            }
-            for (const Change& change : changes) {
-                SetText(floorView, static_cast<int>(change.row), kColumnLastSignal, change.signal);
-                SetText(floorView, static_cast<int>(change.row), kColumnRssi, change.rssi);
-            }
-            std::size_t row = rows;
-            for (const std::vector<std::u16string>& rowTexts : newTexts) {
-                const int item = AppendItem(floorView, rowTexts[0], row++);
-                for (int column = 1; column < kReportColumnCount; ++column) {
-                    if (!rowTexts[static_cast<std::size_t>(column)].empty()) {
-                        SetText(floorView, item, column,
-                                rowTexts[static_cast<std::size_t>(column)]);
-                    }
-                }
-            }
-            if (quiet) {
-                SendMessageW(floorView, WM_SETREDRAW, TRUE, 0);
-                InvalidateRect(floorView, nullptr, TRUE);
-            }
-            (quiet ? quietFloors : floors).push_back(timer.Milliseconds());
-        }
-        {
-            const Timer timer;
-            view.Sort(kColumnSsid, true);
-            ssidSorts.push_back(timer.Milliseconds());
-        }
-        {
-            const Timer timer;
-            view.Sort(kColumnRssi, true);
-            rssiSorts.push_back(timer.Milliseconds());
-        }
-        {
-            const Timer timer;
-            std::size_t units = 0;
-            for (std::size_t row = 0; row < table.RowCount(); ++row) {
-                for (int column = 0; column < kReportColumnCount; ++column) {
-                    units += table.GetColumnText(row, column, buffer).size();
-                }
-            }
-            texts.push_back(timer.Milliseconds());
-            if (units == 0) {
-                std::fprintf(stderr, "no column texts\n");
-            }
-        }
-    }
-
-    // The binding must have left the list showing exactly the rows.
-    const int items = view.ItemCount();
-    std::size_t wrong = static_cast<std::size_t>(items) == table.RowCount() ? 0 : 1;
     wchar_t shown[1100];
-    for (int item = 0; item < items && wrong == 0; item += 97) {
+    for (int item = 0; item < items; item += 97) {
         const std::size_t row = *view.RowAt(item);
         for (int column = 0; column < kReportColumnCount; ++column) {
             LVITEMW record{};
@@ -214,24 +117,125 @@ Figures Measure(HWND parent, const Platform& platform, std::size_t rowCount, int
             SendMessageW(listView, LVM_GETITEMTEXTW, static_cast<WPARAM>(item),
                          reinterpret_cast<LPARAM>(&record));
             if (ToText(shown) != table.GetColumnText(row, column, buffer)) {
-                ++wrong;
+                Fail("the list view does not show the rows' texts", rowCount);
             }
         }
     }
-    if (wrong != 0) {
-        std::fprintf(stderr, "the list view does not show the rows (%zu rows)\n", rowCount);
-        std::exit(1);
+    for (int item = 1; item < items; ++item) {
+        if (view.CompareRowIndexes(*view.RowAt(item - 1), *view.RowAt(item)) > 0) {
+            Fail("the items are not in the order of the sort key", rowCount);
+        }
+    }
+}
+
+double Repaint(HWND listView) {
+    RECT client{};
+    GetClientRect(listView, &client);
+    const HDC screen = GetDC(listView);
+    const HDC memory = CreateCompatibleDC(screen);
+    const HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    const HGDIOBJ old = SelectObject(memory, bitmap);
+    const Timer timer;
+    SendMessageW(listView, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
+                 PRF_CLIENT | PRF_ERASEBKGND);
+    const double milliseconds = timer.Milliseconds();
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(listView, screen);
+    return milliseconds;
+}
+
+Figures Measure(HWND parent, const Platform& platform, std::size_t rowCount, int rounds) {
+    Figures figures;
+    figures.rows = rowCount;
+    const double bytesBefore = PrivateBytes();
+    NetworkTable table(platform);
+    ReportListView view(table);
+    const HWND listView = CreateListView(parent);
+    view.Attach(listView, MakeColumnTable(kNetworkColumns));
+    view.InsertColumns();
+    view.CreateImageLists(GetModuleHandleW(nullptr));
+    view.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP, true);
+
+    // A scan result as the merge receives it.
+    const auto merge = [&table](const std::vector<BssRecord>& records) {
+        SnapshotLists lists;
+        lists.BssList = std::span<const BssRecord>(records);
+        table.SetSnapshotLists(lists);
+        table.MergeSnapshot();
+    };
+
+    auto next = static_cast<std::uint32_t>(rowCount);
+    {
+        std::vector<BssRecord> records;
+        records.reserve(rowCount);
+        for (std::uint32_t i = 0; i < rowCount; ++i) {
+            records.push_back(AccessPoint(i, 0));
+        }
+        const Timer timer;
+        merge(records);
+        const Timer syncTimer;
+        view.SyncListView();
+        figures.firstSync = syncTimer.Milliseconds();
+        view.Sort(kSortBySavedKey, true);
+        figures.firstFill = timer.Milliseconds();
+    }
+    if (table.RowCount() != rowCount) {
+        Fail("the first scan result did not fill the table", rowCount);
+    }
+    figures.bytesPerRow = (PrivateBytes() - bytesBefore) / static_cast<double>(rowCount);
+
+    std::vector<double> merges, syncs, sorts, totalsSsid, totalsRssi, clicks, paints;
+    for (int round = 1; round <= rounds; ++round) {
+        for (const int column : {kColumnSsid, kColumnRssi}) {
+            // Sorted by the column before the scan result, as a user left it.
+            view.Sort(static_cast<std::uint32_t>(column), true);
+            // 10 % of the rows are heard again with another signal; 1 % are new.
+            std::vector<BssRecord> records;
+            const std::size_t rows = table.RowCount();
+            for (std::size_t i = static_cast<std::size_t>(round) % 10; i < rows; i += 10) {
+                records.push_back(AccessPoint(static_cast<std::uint32_t>(i), round));
+            }
+            const std::size_t added = std::max<std::size_t>(1, rowCount / 100);
+            for (std::size_t i = 0; i < added; ++i) {
+                records.push_back(AccessPoint(next++, round));
+            }
+            const Timer timer;
+            merge(records);
+            const double merged = timer.Milliseconds();
+            view.SyncListView();
+            const double synced = timer.Milliseconds();
+            view.Sort(kSortBySavedKey, true);
+            const double total = timer.Milliseconds();
+            if (column == kColumnSsid) {
+                merges.push_back(merged);
+                syncs.push_back(synced - merged);
+                sorts.push_back(total - synced);
+                totalsSsid.push_back(total);
+            } else {
+                totalsRssi.push_back(total);
+            }
+            Check(view, table, listView, rowCount);
+        }
+        {
+            // Sorted by RSSI now: a click on the SSID header.
+            const Timer timer;
+            view.Sort(kColumnSsid, false);
+            clicks.push_back(timer.Milliseconds());
+            Check(view, table, listView, rowCount);
+        }
+        paints.push_back(Repaint(listView));
     }
 
-    figures.steadySync = Median(syncs);
-    figures.floor = Median(floors);
-    figures.quietFloor = Median(quietFloors);
-    figures.sortSsid = Median(ssidSorts);
-    figures.sortRssi = Median(rssiSorts);
-    figures.texts = Median(texts);
+    figures.merge = Median(merges);
+    figures.sync = Median(syncs);
+    figures.sortSsid = Median(sorts);
+    figures.totalSsid = Median(totalsSsid);
+    figures.totalRssi = Median(totalsRssi);
+    figures.clickSort = Median(clicks);
+    figures.paint = Median(paints);
     DestroyWindow(listView);
-    DestroyWindow(floorViews[0]);
-    DestroyWindow(floorViews[1]);
     return figures;
 }
 
@@ -267,20 +271,19 @@ int main(int argc, char** argv) {
     const Platform platform{&text, &codePage, &locale, &clock};
 
     std::printf(
-        "median of %d rounds, milliseconds; floor: the bare calls as they stand, quiet"
-        " floor: the same inside WM_SETREDRAW off/on\n\n",
+        "median of %d rounds, milliseconds; a steady scan result: 10 %% of the rows heard again,"
+        " 1 %% new; total = merge + sync + sort by the saved key\n\n",
         rounds);
     std::printf(
-        "| rows | first sync | steady sync | floor | quiet floor |"
-        " sync / quiet floor | sort SSID | sort RSSI | sync + slower sort |"
-        " all texts once |\n");
-    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+        "| rows | first fill | first sync | steady merge | steady sync | sort again SSID |"
+        " total SSID | total RSSI | click sort SSID | repaint | private bytes per row |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const std::size_t count : counts) {
         const Figures f = Measure(parent, platform, count, rounds);
-        std::printf("| %zu | %.1f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f |\n",
-                    f.rows, f.firstSync, f.steadySync, f.floor, f.quietFloor,
-                    f.steadySync / f.quietFloor, f.sortSsid, f.sortRssi,
-                    f.steadySync + std::max(f.sortSsid, f.sortRssi), f.texts);
+        std::printf(
+            "| %zu | %.1f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.0f |\n",
+            f.rows, f.firstFill, f.firstSync, f.merge, f.sync, f.sortSsid, f.totalSsid, f.totalRssi,
+            f.clickSort, f.paint, f.bytesPerRow);
         std::fflush(stdout);
     }
     DestroyWindow(parent);

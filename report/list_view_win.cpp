@@ -227,11 +227,11 @@ int ReportListView::OnFindItem(const NMLVFINDITEMW& find) {
         const std::optional<int> item = ItemOfRow(static_cast<std::size_t>(what.lParam));
         return item ? *item : -1;
     }
-    if ((what.flags & (LVFI_STRING | LVFI_PARTIAL | LVFI_SUBSTRING)) == 0 || what.psz == nullptr) {
+    if ((what.flags & (LVFI_STRING | LVFI_PARTIAL)) == 0 || what.psz == nullptr) {
         return -1;
     }
     const std::u16string_view wanted(reinterpret_cast<const char16_t*>(what.psz));
-    const bool whole = (what.flags & (LVFI_PARTIAL | LVFI_SUBSTRING)) == 0;
+    const bool whole = (what.flags & LVFI_PARTIAL) == 0;
     const int start = std::clamp(find.iStart, 0, count);
     const int looked = (what.flags & LVFI_WRAP) != 0 ? count : count - start;
     try {

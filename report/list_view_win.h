@@ -32,6 +32,11 @@ inline constexpr int kListViewControlId = 259;
 inline constexpr int kListViewWidth = 400;
 inline constexpr int kListViewHeight = 200;
 
+// Check boxes of list views show their state as the item's state image, 1 unchecked, 2 checked.
+inline constexpr UINT kStateImageMask = 0xF000;
+inline constexpr UINT kUncheckedState = 1u << 12;
+inline constexpr UINT kCheckedState = 2u << 12;
+
 // The identifier of the list's hook on its parent window (SetWindowSubclass).
 inline constexpr UINT_PTR kListParentHookId = 0x5A4C;
 

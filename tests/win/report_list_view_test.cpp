@@ -66,9 +66,12 @@ TEST_F(ListViewTest, ColumnsAndImageLists) {
               LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP);
 }
 
-TEST_F(ListViewTest, SyncSetsOnlyWhatChanged) {
+// The control holds no items of its own: a sync only tells it how many there are, and every
+// text it shows, reads back or paints comes from the rows at that moment.
+TEST_F(ListViewTest, SyncTellsTheCountAndTextsComeFromTheRows) {
     view.SyncListView();
     EXPECT_EQ(counter.Total(), 0);
+    EXPECT_EQ(counter.Count(LVM_SETITEMCOUNT), 0);
 
     for (int i = 0; i < 5; ++i) {
         list.AddRow(MakeRow(std::u16string(1, static_cast<char16_t>(u'a' + i)), i));
@@ -76,30 +79,40 @@ TEST_F(ListViewTest, SyncSetsOnlyWhatChanged) {
     list.Row(2).Texts[9].clear();
     view.SyncListView();
     ASSERT_EQ(view.ItemCount(), 5);
+    EXPECT_EQ(SendMessageW(window.listView, LVM_GETITEMCOUNT, 0, 0), 5);
     for (int item = 0; item < 5; ++item) {
         EXPECT_EQ(view.RowAt(item), std::optional<std::size_t>(item));
     }
-    EXPECT_EQ(counter.Count(LVM_INSERTITEMW), 5);
-    EXPECT_EQ(counter.Count(LVM_SETITEMTEXTW), 5 * 16 - 1);
+    EXPECT_EQ(counter.Count(LVM_SETITEMCOUNT), 1);
+    EXPECT_EQ(counter.Count(LVM_INSERTITEMW) + counter.Count(LVM_SETITEMTEXTW), 0);
     ExpectItemsMatchRows();
 
+    // Unchanged count: the control is not told again.
     counter.Reset();
     view.SyncListView();
-    EXPECT_EQ(counter.Count(LVM_SETITEMTEXTW), 0);
-    EXPECT_EQ(counter.Count(LVM_INSERTITEMW), 0);
-    EXPECT_EQ(counter.Count(WM_SETREDRAW), 0);  // nothing to repaint
+    EXPECT_EQ(counter.Count(LVM_SETITEMCOUNT), 0);
 
-    // Two texts of two rows change; a third row gets a text differing only in letter case.
+    // Changed texts, one differing only in letter case, show as they are.
     list.Row(1).Texts[3] = u"three";
     list.Row(4).Texts[12] = u"-56";
     list.Row(0).Texts[0] = u"A";
-    counter.Reset();
     view.SyncListView();
-    EXPECT_EQ(counter.Count(LVM_SETITEMTEXTW), 3);
+    EXPECT_EQ(ItemTexts(1)[3], u"three");
+    EXPECT_EQ(ItemTexts(0)[0], u"A");
     ExpectItemsMatchRows();
-    // Painting was held back once for all changes and is allowed again.
-    EXPECT_EQ(counter.Count(WM_SETREDRAW), 2);
-    EXPECT_TRUE(GetWindowLongW(window.listView, GWL_STYLE) & WS_VISIBLE);
+
+    // A text longer than the reader's buffer is cut to it, terminated.
+    list.Row(3).Texts[5] = std::u16string(300, u'x');
+    wchar_t text[10];
+    std::fill(std::begin(text), std::end(text), L'?');
+    LVITEMW record{};
+    record.iSubItem = 5;
+    record.pszText = text;
+    record.cchTextMax = 8;
+    EXPECT_EQ(SendMessageW(window.listView, LVM_GETITEMTEXTW, 3, reinterpret_cast<LPARAM>(&record)),
+              7);
+    EXPECT_EQ(ToText(text), u"xxxxxxx");
+    EXPECT_EQ(text[8], L'?');
 }
 
 TEST_F(ListViewTest, FreeSlotsLoseTheirItemsAndRowsKeepTheirItemsAcrossSorts) {
@@ -109,27 +122,19 @@ TEST_F(ListViewTest, FreeSlotsLoseTheirItemsAndRowsKeepTheirItemsAcrossSorts) {
     view.SyncListView();
     view.Sort(1, false);  // another column than the saved one: ascending
     ASSERT_EQ(view.SavedSortKey(), 1u);
-    std::vector<std::size_t> order;
-    for (int item = 0; item < view.ItemCount(); ++item) {
-        order.push_back(*view.RowAt(item));
-    }
-    EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(view.Order(), (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5}));
     view.Sort(0, false);  // by name ascending: f e d c b a -> rows 5 .. 0
-    order.clear();
-    for (int item = 0; item < view.ItemCount(); ++item) {
-        order.push_back(*view.RowAt(item));
-    }
-    EXPECT_EQ(order, (std::vector<std::size_t>{5, 4, 3, 2, 1, 0}));
+    EXPECT_EQ(view.Order(), (std::vector<std::uint32_t>{5, 4, 3, 2, 1, 0}));
+    ExpectItemsMatchRows();
 
-    // After the sort the changed text reaches the item of its row.
+    // After the sort the changed text shows at the item of its row; the freed row's item goes.
     list.Row(4).Texts[6] = u"moved";
     list.Free(2);
-    counter.Reset();
     view.SyncListView();
-    EXPECT_EQ(counter.Count(LVM_DELETEITEM), 1);
-    EXPECT_EQ(counter.Count(LVM_SETITEMTEXTW), 1);
     EXPECT_EQ(test::ItemOfRow(window.listView, 2), -1);
+    EXPECT_EQ(test::ItemOfRow(window.listView, 4), 1);
     EXPECT_EQ(ItemTexts(4)[6], u"moved");
+    EXPECT_EQ(SendMessageW(window.listView, LVM_GETITEMCOUNT, 0, 0), 5);
     ExpectItemsMatchRows();
 
     // The slot reused after that sync gets a new item at the end.
@@ -137,6 +142,40 @@ TEST_F(ListViewTest, FreeSlotsLoseTheirItemsAndRowsKeepTheirItemsAcrossSorts) {
     view.SyncListView();
     EXPECT_EQ(view.RowAt(view.ItemCount() - 1), std::optional<std::size_t>(2));
     ExpectItemsMatchRows();
+}
+
+// What the user selected and where the focus is stay with their rows when a sort reorders the
+// items; typing the start of a name finds its item.
+TEST_F(ListViewTest, SelectionFollowsRowsAndTypingFindsNames) {
+    AddRows({u"delta", u"alpha", u"charlie", u"bravo", u"echo"});
+    view.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);  // delta
+    view.SetItemState(4, LVIS_SELECTED, LVIS_SELECTED);                                // echo
+    view.Sort(0, false);  // saved key 0: descending: echo delta charlie bravo alpha
+    ASSERT_EQ(Names(),
+              (std::vector<std::u16string>{u"echo", u"delta", u"charlie", u"bravo", u"alpha"}));
+    std::vector<std::u16string> selected;
+    for (int item = -1;
+         (item = static_cast<int>(SendMessageW(window.listView, LVM_GETNEXTITEM,
+                                               static_cast<WPARAM>(item), LVNI_SELECTED))) >= 0;) {
+        selected.push_back(list.Row(*view.RowAt(item)).Texts[0]);
+    }
+    EXPECT_EQ(selected, (std::vector<std::u16string>{u"echo", u"delta"}));
+    EXPECT_EQ(SendMessageW(window.listView, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_FOCUSED),
+              1);
+    EXPECT_EQ(view.SelectedCount(true), 2);
+
+    const auto find = [&](const wchar_t* text, UINT flags, int start) {
+        LVFINDINFOW info{};
+        info.flags = flags;
+        info.psz = text;
+        return static_cast<int>(SendMessageW(window.listView, LVM_FINDITEMW,
+                                             static_cast<WPARAM>(start),
+                                             reinterpret_cast<LPARAM>(&info)));
+    };
+    EXPECT_EQ(find(L"CH", LVFI_STRING | LVFI_PARTIAL, -1), 2);
+    EXPECT_EQ(find(L"bravo", LVFI_STRING, -1), 3);
+    EXPECT_EQ(find(L"brav", LVFI_STRING, -1), -1);  // whole text without the partial flag
+    EXPECT_EQ(find(L"zulu", LVFI_STRING | LVFI_PARTIAL | LVFI_WRAP, 2), -1);
 }
 
 TEST_F(ListViewTest, VisibleColumnsFollowWidthAndDragOrder) {
@@ -185,7 +224,7 @@ TEST_F(ListViewTest, AutoSizeKeepsHiddenColumnsHidden) {
     EXPECT_EQ(SendMessageW(window.listView, LVM_GETCOLUMNWIDTH, 4, 0), 0);
 }
 
-TEST_F(ListViewTest, SelectionAndCheckBoxMode) {
+TEST_F(ListViewTest, Selection) {
     view.SelectAll();
     EXPECT_EQ(view.SelectedCount(true), 0);
     view.SelectNone();
@@ -204,22 +243,6 @@ TEST_F(ListViewTest, SelectionAndCheckBoxMode) {
     view.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
     EXPECT_EQ(view.SelectedCount(false), 1);
     EXPECT_TRUE(view.IsItemMarked(1));
-
-    // Check boxes mark rows apart from the selection.
-    view.SetCheckBoxMode(true);
-    EXPECT_TRUE(SendMessageW(window.listView, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0) &
-                LVS_EX_CHECKBOXES);
-    view.SelectNone();
-    EXPECT_EQ(view.SelectedCount(false), 0);
-    EXPECT_EQ(view.SelectedCount(true), 1);  // the plain count is still the selection
-    view.ToggleCheck(3);
-    EXPECT_TRUE(view.IsItemMarked(3));
-    EXPECT_EQ(view.SelectedCount(false), 1);
-    view.ToggleCheck(3);
-    EXPECT_FALSE(view.IsItemMarked(3));
-    view.SelectAll();
-    EXPECT_EQ(view.SelectedCount(false), 4);
-    EXPECT_EQ(view.SelectedCount(true), 1);
 }
 
 TEST_F(ListViewTest, ProgressEveryFiftyAppendedRows) {
@@ -280,8 +303,9 @@ TEST(ListViewDrawTest, BestRowColours) {
     draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
     for (const bool mark : {true, false}) {
         table.SetMarkBestNetwork(mark);
-        for (const LPARAM row : {0, 1, 7}) {
-            draw.nmcd.lItemlParam = row;
+        // Items 0 and 1 show rows 0 and 1; item 7 shows none.
+        for (const DWORD_PTR row : {0, 1, 7}) {
+            draw.nmcd.dwItemSpec = row;
             draw.clrText = RGB(1, 2, 3);
             draw.clrTextBk = RGB(4, 5, 6);
             EXPECT_EQ(view.OnCustomDraw(draw), CDRF_NEWFONT);

@@ -39,6 +39,10 @@ int ReportRow::CompareColumn(int, const ReportRow&) const {
     return kNoOpinion;
 }
 
+std::optional<std::int64_t> ReportRow::SortNumber(int) const {
+    return std::nullopt;
+}
+
 bool ReportRow::SameKey(const ReportRow&) const {
     return false;
 }
@@ -142,6 +146,10 @@ void ReportList::LoadRows() {}
 
 int ReportList::CompareRows(int column, const ReportRow& a, const ReportRow& b) const {
     return a.CompareColumn(column, b);
+}
+
+std::optional<std::int64_t> ReportList::SortNumber(int column, const ReportRow& row) const {
+    return row.SortNumber(column);
 }
 
 int ReportList::CompareRowsOrTexts(int column,

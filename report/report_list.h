@@ -70,6 +70,11 @@ class ReportRow {
     // kNoOpinion when the column is ordered by its text.
     virtual int CompareColumn(int column, const ReportRow& other) const;
 
+    // The number that orders the row in `column` when the column is ordered by a number:
+    // CompareColumn of two rows is then the order of their numbers. Nothing for a column
+    // ordered by its text (and in the base).
+    virtual std::optional<std::int64_t> SortNumber(int column) const;
+
     // True when both rows describe the same thing; the base knows no key and answers false.
     virtual bool SameKey(const ReportRow& other) const;
 
@@ -267,8 +272,11 @@ class ReportList {
         return RowByIndex(row).GetColumnText(column, platform_, buffer);
     }
 
-    // Row a's CompareColumn against row b.
+    // Row a's CompareColumn against row b. A column orders either every pair of rows itself or
+    // none (kNoOpinion for every pair: the texts decide).
     virtual int CompareRows(int column, const ReportRow& a, const ReportRow& b) const;
+    // The row's SortNumber: what CompareRows orders by, when it is a number.
+    virtual std::optional<std::int64_t> SortNumber(int column, const ReportRow& row) const;
 
     // The ascending order of two stored rows by one column: CompareRows, and when that has no
     // opinion, the two column texts by CompareTextNoCase (each fetched into its own buffer).

@@ -197,11 +197,98 @@ void ReportView::Sort(std::uint32_t requested, bool keepDirection) {
     list_.ClearChangedRows();
 }
 
+void ReportView::TakeKeys() {
+    keyKind_ = KeyKind::Rows;
+    keysDescending_ = IsSortDescending(columns_.CurrentSortKey());
+    std::vector<std::int64_t>().swap(keyNumbers_);
+    std::vector<std::uint32_t>().swap(keyTextStarts_);
+    std::vector<std::uint32_t>().swap(keyTextEnds_);
+    std::u16string().swap(keyPool_);
+    if (order_.empty()) {
+        return;
+    }
+    const int column = SortColumn(columns_.CurrentSortKey());
+    const std::size_t rowCount = list_.RowCount();
+    const ReportRow& first = list_.RowByIndex(order_.front());
+    if (list_.SortNumber(column, first)) {
+        std::vector<std::int64_t> numbers(rowCount, 0);
+        for (std::size_t row = 0; row < rowCount; ++row) {
+            if (row < listed_.size() && listed_[row] != 0) {
+                const std::optional<std::int64_t> number =
+                    list_.SortNumber(column, list_.RowByIndex(row));
+                if (!number) {
+                    return;  // not a number for every row: the rows are compared
+                }
+                numbers[row] = *number;
+            }
+        }
+        keyNumbers_.swap(numbers);
+        keyKind_ = KeyKind::Numbers;
+        return;
+    }
+    if (list_.CompareRows(column, first, first) != kNoOpinion) {
+        return;
+    }
+    std::vector<std::uint32_t> starts(rowCount, 0);
+    std::vector<std::uint32_t> ends(rowCount, 0);
+    std::u16string pool;
+    for (std::size_t row = 0; row < rowCount; ++row) {
+        if (row < listed_.size() && listed_[row] != 0) {
+            const std::u16string_view text = list_.GetColumnText(row, column, buffers_[0]);
+            if (pool.size() + text.size() > std::numeric_limits<std::uint32_t>::max()) {
+                return;
+            }
+            starts[row] = static_cast<std::uint32_t>(pool.size());
+            for (const char16_t c : text) {
+                pool.push_back((c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a')
+                                                        : c);
+            }
+            ends[row] = static_cast<std::uint32_t>(pool.size());
+        }
+    }
+    keyTextStarts_.swap(starts);
+    keyTextEnds_.swap(ends);
+    keyPool_.swap(pool);
+    keyKind_ = KeyKind::Texts;
+}
+
+int ReportView::CompareKeys(std::uint32_t a, std::uint32_t b) noexcept {
+    int result = 0;
+    switch (keyKind_) {
+        case KeyKind::Numbers:
+            result =
+                keyNumbers_[a] < keyNumbers_[b] ? -1 : (keyNumbers_[b] < keyNumbers_[a] ? 1 : 0);
+            break;
+        case KeyKind::Texts: {
+            const std::u16string_view pool(keyPool_);
+            const std::u16string_view x =
+                pool.substr(keyTextStarts_[a], keyTextEnds_[a] - keyTextStarts_[a]);
+            const std::u16string_view y =
+                pool.substr(keyTextStarts_[b], keyTextEnds_[b] - keyTextStarts_[b]);
+            const int order = x.compare(y);
+            result = order < 0 ? -1 : (order > 0 ? 1 : 0);
+            break;
+        }
+        case KeyKind::Rows:
+            return CompareRowIndexes(a, b);
+    }
+    return keysDescending_ ? -result : result;
+}
+
 bool ReportView::OrderItems() {
     const SortKey key = columns_.CurrentSortKey();
-    const auto before = [this](std::uint32_t a, std::uint32_t b) {
-        return CompareRowIndexes(a, b) < 0;
-    };
+    TakeKeys();
+    struct KeyRelease {
+        ReportView& view;
+        ~KeyRelease() {
+            std::vector<std::int64_t>().swap(view.keyNumbers_);
+            std::vector<std::uint32_t>().swap(view.keyTextStarts_);
+            std::vector<std::uint32_t>().swap(view.keyTextEnds_);
+            std::u16string().swap(view.keyPool_);
+            view.keyKind_ = KeyKind::Rows;
+        }
+    } release{*this};
+    const auto before = [this](std::uint32_t a, std::uint32_t b) { return CompareKeys(a, b) < 0; };
     std::vector<std::uint32_t> ordered;
     bool placed = false;
     if (sortedKey_ == key && !list_.ChangesOverflowed()) {
@@ -253,14 +340,12 @@ bool ReportView::PlaceChangedItems(std::vector<std::uint32_t>& ordered) {
             moving.push_back(row);
             continue;
         }
-        if (!staying.empty() && CompareRowIndexes(staying.back(), row) > 0) {
+        if (!staying.empty() && CompareKeys(staying.back(), row) > 0) {
             return false;
         }
         staying.push_back(row);
     }
-    const auto before = [this](std::uint32_t a, std::uint32_t b) {
-        return CompareRowIndexes(a, b) < 0;
-    };
+    const auto before = [this](std::uint32_t a, std::uint32_t b) { return CompareKeys(a, b) < 0; };
     std::stable_sort(moving.begin(), moving.end(), before);
     ordered.resize(order_.size());
     std::merge(staying.begin(), staying.end(), moving.begin(), moving.end(), ordered.begin(),

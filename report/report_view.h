@@ -117,6 +117,12 @@ class ReportView {
     // Orders the items by the current key; true when the order changed.
     bool OrderItems();
     bool PlaceChangedItems(std::vector<std::uint32_t>& ordered);
+    // Takes every listed row's sort key by the current key's column (TakeKeys) so that two rows
+    // compare without reading the rows: its number, or its text with A-Z folded to a-z.
+    void TakeKeys();
+    // -1, 0 or +1: the ascending order of two listed rows by the keys taken, reversed for a
+    // descending key.
+    int CompareKeys(std::uint32_t a, std::uint32_t b) noexcept;
 
     ReportList& list_;
     ListControl* control_ = nullptr;
@@ -125,6 +131,15 @@ class ReportView {
     std::vector<std::uint32_t> order_;  // item -> row index
     std::vector<std::uint8_t> listed_;  // per row index: 1 when the row has an item
     std::vector<std::uint8_t> moving_;  // per row index: scratch of a sort
+    // The keys of one sort, per row index: numbers, or texts in one pool.
+    enum class KeyKind { Rows, Numbers, Texts };
+    KeyKind keyKind_ = KeyKind::Rows;
+    bool keysDescending_ = false;
+    std::vector<std::int64_t> keyNumbers_;
+    std::vector<std::uint32_t>
+        keyTextEnds_;  // a row's text ends here; it begins where row-1's ends
+    std::vector<std::uint32_t> keyTextStarts_;
+    std::u16string keyPool_;
     // The key the items were last sorted by, and how many leading items were sorted then (the
     // items after them came later).
     std::optional<SortKey> sortedKey_;

@@ -9,6 +9,11 @@ namespace zembrin {
 
 namespace {
 
+// An unsigned 64-bit value as the signed number in the same order.
+std::int64_t UnsignedOrder(std::uint64_t value) {
+    return static_cast<std::int64_t>(value ^ (std::uint64_t{1} << 63));
+}
+
 template <typename T>
 int Order(T a, T b) {
     if (a < b) {
@@ -210,6 +215,31 @@ std::u16string_view NetworkEntry::GetColumnText(int column,
             break;
     }
     return CutToLimit(buffer);
+}
+
+std::optional<std::int64_t> NetworkEntry::SortNumber(int column) const {
+    // The fields CompareColumn orders by, each of which fits a signed 64-bit number.
+    switch (column) {
+        case kColumnLastSignal:
+            return LastSignal;
+        case kColumnAverageSignal:
+            return AverageSignal;
+        case kColumnDetectionCount:
+            return DetectionCount;
+        case kColumnFirstDetection:
+            return UnsignedOrder(FirstDetection);
+        case kColumnLastDetection:
+            return UnsignedOrder(LastDetection);
+        case kColumnRssi:
+            return Rssi;
+        case kColumnFrequency:
+        case kColumnChannelNumber:
+            return Frequency;
+        case kColumnMaxSpeed:
+            return MaxSpeed;
+        default:
+            return std::nullopt;
+    }
 }
 
 int NetworkEntry::CompareColumn(int column, const ReportRow& other) const {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -109,6 +110,7 @@ class NetworkEntry final : public ReportRow {
                                       const Platform& platform,
                                       std::u16string& buffer) const override;
     int CompareColumn(int column, const ReportRow& other) const override;
+    std::optional<std::int64_t> SortNumber(int column) const override;
 
     // True when the MAC address is all 0x00 or all 0xFF (no address to show or look up).
     bool HasNoMacAddress() const;

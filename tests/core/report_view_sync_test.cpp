@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <limits>
 #include <span>
 #include <optional>
 #include <string>
@@ -312,6 +313,43 @@ TEST_F(ViewTest, SortingAgainEndsSortedWhateverChanged) {
                       std::find(before.begin(), before.end(), 6u));
         }
         EXPECT_TRUE(rows.ChangedRows().empty());
+    }
+}
+
+// Sorting a network table by any column in either direction gives the order the rows' own
+// comparison gives, including values that differ only in their lowest bit and the extremes.
+TEST(NetworkSortTest, EveryColumnSortsAsItsRowsCompare) {
+    test::FakePlatform platform;
+    NetworkTable table(platform.Get());
+    FakeControl control;
+    ReportView view(table);
+    view.Attach(&control, MakeColumnTable(kNetworkColumns));
+    const std::vector<std::u16string> names = {u"b", u"A", u"a", u"", u"ab", u"Zz", u"z"};
+    const std::vector<FileTime> times = {
+        0, 1, 2, ~FileTime{0}, ~FileTime{0} - 1, FileTime{1} << 63, (FileTime{1} << 63) - 1};
+    for (std::uint8_t i = 0; i < 7; ++i) {
+        NetworkEntry entry;
+        entry.Ssid.Assign(names[i]);
+        entry.MacAddress[5] = i;
+        entry.LastSignal = static_cast<std::uint16_t>((i * 37) % 101);
+        entry.DetectionCount = i % 2 == 0 ? 0xFFFFFFFFu - i : i;
+        entry.FirstDetection = times[i];
+        entry.LastDetection = times[6 - i];
+        entry.Rssi = i % 2 == 0 ? -90 + i : std::numeric_limits<std::int32_t>::min() + i;
+        entry.Frequency = 2412000 + 5000u * ((i * 3) % 7);
+        entry.MaxSpeed = 54u * (i % 3);
+        entry.CompanyName.Assign(i % 2 == 0 ? u"Vendor" : u"vendor");
+        table.AddRow(entry);
+    }
+    view.SyncListView();
+    for (int column = 0; column < kNetworkColumnCount; ++column) {
+        for (int pass = 0; pass < 2; ++pass) {
+            view.Sort(static_cast<std::uint32_t>(column), false);
+            for (int item = 1; item < view.ItemCount(); ++item) {
+                EXPECT_LE(view.CompareRowIndexes(*view.RowAt(item - 1), *view.RowAt(item)), 0)
+                    << "column " << column << " key " << view.CurrentSortKey() << " item " << item;
+            }
+        }
     }
 }
 

@@ -4,7 +4,8 @@
 // the first fill (one scan result of every access point into an empty table), a steady scan
 // result (10 % of the rows heard again with a new signal and RSSI, 1 % new) sorted by SSID and by
 // RSSI, a click on the SSID header after sorting by RSSI (a full sort), one repaint of the rows in
-// view, and the process's committed private memory per row after the first fill.
+// view, and the process's committed private memory per row after the first fill (whose scan
+// result's entries the table holds until the next merge) and after the steady scan results.
 //
 // Usage: list_view_bench [rounds] [row counts...]   (defaults: 7 rounds, 1000 and 10000 rows)
 #include <windows.h>
@@ -82,16 +83,17 @@ double Median(std::vector<double> values) {
 
 struct Figures {
     std::size_t rows = 0;
-    double firstFill = 0;  // merge + sync + sort of the first scan result
-    double firstSync = 0;  // the sync of that fill alone
-    double merge = 0;      // a steady scan result's merge
-    double sync = 0;       // its sync
-    double sortSsid = 0;   // its sort by SSID
-    double totalSsid = 0;  // merge + sync + sort, sorted by SSID
-    double totalRssi = 0;  // the same, sorted by RSSI
-    double clickSort = 0;  // SSID header clicked while sorted by RSSI
-    double paint = 0;      // one repaint of the rows in view
-    double bytesPerRow = 0;
+    double firstFill = 0;           // merge + sync + sort of the first scan result
+    double firstSync = 0;           // the sync of that fill alone
+    double merge = 0;               // a steady scan result's merge
+    double sync = 0;                // its sync
+    double sortSsid = 0;            // its sort by SSID
+    double totalSsid = 0;           // merge + sync + sort, sorted by SSID
+    double totalRssi = 0;           // the same, sorted by RSSI
+    double clickSort = 0;           // SSID header clicked while sorted by RSSI
+    double paint = 0;               // one repaint of the rows in view
+    double bytesPerRow = 0;         // after the first fill, its scan result's entries held
+    double runningBytesPerRow = 0;  // after the steady scan results
 };
 
 void Fail(const char* what, std::size_t rows) {
@@ -228,6 +230,8 @@ Figures Measure(HWND parent, const Platform& platform, std::size_t rowCount, int
         paints.push_back(Repaint(listView));
     }
 
+    figures.runningBytesPerRow =
+        (PrivateBytes() - bytesBefore) / static_cast<double>(table.RowCount());
     figures.merge = Median(merges);
     figures.sync = Median(syncs);
     figures.sortSsid = Median(sorts);
@@ -276,12 +280,14 @@ int main(int argc, char** argv) {
         rounds);
     std::printf(
         "| rows | first fill | first sync | steady merge | steady sync | sort again SSID |"
-        " total SSID | total RSSI | click sort SSID | repaint | private bytes per row |\n");
-    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+        " total SSID | total RSSI | click sort SSID | repaint | private bytes per row after the"
+        " fill | private bytes per row running |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const std::size_t count : counts) {
         const Figures f = Measure(parent, platform, count, rounds);
         std::printf(
-            "| %zu | %.1f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.0f |\n",
+            "| %zu | %.1f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.0f | %.0f "
+            "|\n",
             f.rows, f.firstFill, f.firstSync, f.merge, f.sync, f.sortSsid, f.totalSsid, f.totalRssi,
             f.clickSort, f.paint, f.bytesPerRow);
         std::fflush(stdout);

@@ -289,7 +289,7 @@ int main(int argc, char** argv) {
             "| %zu | %.1f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.0f | %.0f "
             "|\n",
             f.rows, f.firstFill, f.firstSync, f.merge, f.sync, f.sortSsid, f.totalSsid, f.totalRssi,
-            f.clickSort, f.paint, f.bytesPerRow);
+            f.clickSort, f.paint, f.bytesPerRow, f.runningBytesPerRow);
         std::fflush(stdout);
     }
     DestroyWindow(parent);

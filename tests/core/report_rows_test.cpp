@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "report/report_list.h"
 #include "scan/network_table.h"
@@ -102,6 +103,85 @@ TEST(ReportRowsTest, FreeSlotReuseKeepsImageIndexAndCount) {
     list.FreeRow(1);
     EXPECT_EQ(list.AddRow(NumberRow(44)), 6u);
     EXPECT_EQ(list.RowByIndex(6).ImageIndex, -1);
+}
+
+// Growth steps that do not divide the storage blocks, many times over: every row keeps its index
+// and value, and the capacity follows the steps.
+TEST(ReportRowsTest, StepsOfAnySizeKeepEveryRow) {
+    FakePlatform platform;
+    for (const std::size_t step : {1u, 3u, 64u, 100u, 1000u}) {
+        NumberList list(platform.Get());
+        list.SetGrowthStep(step);
+        for (int i = 0; i < 700; ++i) {
+            ASSERT_EQ(list.AddRow(NumberRow(i)), std::size_t(i));
+            ASSERT_EQ(list.RowCapacity(), (static_cast<std::size_t>(i) / step + 1) * step);
+        }
+        for (std::size_t i = 0; i < 700; ++i) {
+            EXPECT_EQ(static_cast<const NumberRow&>(list.RowByIndex(i)).Number, int(i))
+                << "step " << step;
+        }
+    }
+}
+
+// Free slots made before and after earlier reuses are all found, lowest first, however the
+// frees and additions interleave; with none left the rows are appended.
+TEST(ReportRowsTest, EveryFreeSlotIsReusedLowestFirst) {
+    FakePlatform platform;
+    NumberList list(platform.Get());
+    for (int i = 0; i < 8; ++i) {
+        list.AddRow(NumberRow(i));
+    }
+    struct Step {
+        std::vector<std::size_t> frees;
+        std::vector<std::size_t> stored;  // where the next additions go
+    };
+    const std::vector<Step> steps = {
+        {{5}, {5, 8}}, {{6, 2}, {2, 6, 9}}, {{1}, {1}}, {{7, 0, 3}, {0, 3, 7, 10}}, {{}, {11}},
+    };
+    for (const Step& step : steps) {
+        for (const std::size_t index : step.frees) {
+            list.FreeRow(index);
+        }
+        for (const std::size_t expected : step.stored) {
+            EXPECT_EQ(list.AddRow(NumberRow(100)), expected);
+        }
+    }
+    // A record that is itself a free slot leaves its slot free for the next addition.
+    list.FreeRow(4);
+    NumberRow freeRecord(7);
+    freeRecord.RowState = kRowFree;
+    EXPECT_EQ(list.AddRow(freeRecord), 4u);
+    EXPECT_EQ(list.AddRow(NumberRow(8)), 4u);
+}
+
+// The changed rows: every stored row and every noted row, until cleared; past the record's room
+// it stands for "any row".
+TEST(ReportRowsTest, ChangedRowsAreNotedUntilClearedOrTooMany) {
+    FakePlatform platform;
+    NumberList list(platform.Get());
+    for (int i = 0; i < 3; ++i) {
+        list.AddRow(NumberRow(i));
+    }
+    list.NoteRowChanged(1);
+    EXPECT_EQ(std::vector<std::uint32_t>(list.ChangedRows().begin(), list.ChangedRows().end()),
+              (std::vector<std::uint32_t>{0, 1, 2, 1}));
+    EXPECT_FALSE(list.ChangesOverflowed());
+    list.ClearChangedRows();
+    EXPECT_TRUE(list.ChangedRows().empty());
+    list.FreeRow(2);
+    list.AddRow(NumberRow(9));
+    EXPECT_EQ(std::vector<std::uint32_t>(list.ChangedRows().begin(), list.ChangedRows().end()),
+              (std::vector<std::uint32_t>{2, 2}));
+
+    for (std::size_t i = 0; i < kMinChangedRowCount; ++i) {
+        list.NoteRowChanged(0);
+    }
+    EXPECT_TRUE(list.ChangesOverflowed());
+    EXPECT_TRUE(list.ChangedRows().empty());
+    list.ClearChangedRows();
+    EXPECT_FALSE(list.ChangesOverflowed());
+    list.ReleaseRows();
+    EXPECT_TRUE(list.ChangesOverflowed());  // every row went
 }
 
 TEST(ReportRowsTest, FindRowNeverAnswersAFreeSlot) {

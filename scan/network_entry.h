@@ -1,12 +1,14 @@
 // One row of the network table: one access point, with its network name, MAC address, signal
 // statistics, security, PHY types, detection times and vendor name. A plain value: it starts
-// zero-filled and copying it copies every field.
+// zero-filled and copying it copies every field (the vendor name's text is shared, never changed
+// in place).
 #pragma once
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +46,39 @@ class FixedText {
 
   private:
     std::array<char16_t, Size> units_{};  // the last unit always stays zero
+};
+
+// A UTF-16 text of at most MaxCount characters kept outside the row and shared by the rows that
+// copy it: rows that name the same vendor hold one text between them. It reads like a text held
+// in place: Assign cuts at MaxCount characters and at an embedded zero, and a copy compares equal
+// to its original.
+template <std::size_t MaxCount>
+class SharedText {
+  public:
+    static constexpr std::size_t kMaxCount = MaxCount;
+
+    // Throws std::bad_alloc when there is no memory (the text is then unchanged).
+    void Assign(std::u16string_view text) {
+        text = text.substr(0, std::min(text.size(), kMaxCount));
+        text = text.substr(0, std::min(text.size(), text.find(u'\0')));
+        if (text.empty()) {
+            Clear();
+            return;
+        }
+        text_ = std::make_shared<const std::u16string>(text);
+    }
+    void Clear() { text_.reset(); }
+
+    std::u16string_view View() const { return text_ ? std::u16string_view(*text_) : u""; }
+    const char16_t* CStr() const { return text_ ? text_->c_str() : u""; }
+    bool Empty() const { return !text_; }
+
+    friend bool operator==(const SharedText& a, const SharedText& b) {
+        return a.View() == b.View();
+    }
+
+  private:
+    std::shared_ptr<const std::u16string> text_;  // never empty when set
 };
 
 // The columns of the network list, by column index.
@@ -134,7 +169,7 @@ class NetworkEntry final : public ReportRow {
     std::uint32_t MaxSpeed = 0;         // whole Mbps
     std::uint32_t Frequency = 0;        // channel centre frequency, kHz
     std::int32_t ChannelNumber = 0;     // 2.4 GHz channel from Frequency, 0 when none
-    FixedText<256> CompanyName;         // vendor of the MAC prefix
+    SharedText<255> CompanyName;        // vendor of the MAC prefix
     std::int32_t Paired = 0;            // scratch flag of one merge
 };
 

@@ -167,16 +167,24 @@ std::u16string NetworkTable::ConvertSsid(const SsidBytes& ssid) const {
     return codePage ? codePage->AnsiToText(bytes) : std::u16string();
 }
 
-void NetworkTable::LookUpCompany(NetworkEntry& entry) const {
+void NetworkTable::LookUpCompany(NetworkEntry& entry) {
     if (entry.HasNoMacAddress()) {
         return;
     }
     const OuiPrefix prefix = {entry.MacAddress[0], entry.MacAddress[1], entry.MacAddress[2]};
     const std::optional<std::string_view> name = vendors_.Lookup(prefix);
     const CodePage* codePage = GetPlatform().codePage;
-    if (name && codePage) {
-        entry.CompanyName.Assign(codePage->AnsiToText(*name));
+    if (!name || !codePage) {
+        return;
     }
+    // Every row of a prefix shares one text, while the vendor list names the prefix the same.
+    const std::uint32_t key = (std::uint32_t{prefix[0]} << 16) | (prefix[1] << 8) | prefix[2];
+    VendorName& known = vendorNames_[key];
+    if (known.source != *name || known.text.Empty()) {
+        known.text.Assign(codePage->AnsiToText(*name));
+        known.source.assign(*name);
+    }
+    entry.CompanyName = known.text;
 }
 
 bool NetworkTable::AppendFresh(const NetworkEntry& entry) {

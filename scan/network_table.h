@@ -105,7 +105,7 @@ class NetworkTable final : public ReportList {
     };
     FreshMatch FindFreshEntry(std::u16string_view ssid);
     bool AppendFresh(const NetworkEntry& entry);
-    void LookUpCompany(NetworkEntry& entry) const;
+    void LookUpCompany(NetworkEntry& entry);
     std::u16string ConvertSsid(const SsidBytes& ssid) const;
     void FoldFreshEntries();
     void MarkChannelsAndBest();
@@ -118,6 +118,12 @@ class NetworkTable final : public ReportList {
     std::unordered_map<std::u16string, FreshGroup> freshIndex_;
     std::size_t newEntryCount_ = 0;
     OuiDatabase vendors_;
+    // The vendor name of each MAC prefix looked up so far, with the list's bytes it came from.
+    struct VendorName {
+        std::string source;
+        SharedText<255> text;
+    };
+    std::unordered_map<std::uint32_t, VendorName> vendorNames_;
     bool markBestNetwork_ = true;
     std::u16string htmlCharset_;
     bool htmlRightToLeft_ = false;

@@ -101,35 +101,68 @@ std::optional<std::size_t> NetworkTable::FindRow(const ReportRow& record) const 
     if (entry == nullptr || indexBroken_) {
         return ReportList::FindRow(record);
     }
-    const auto found = keyIndex_.find(KeyHash(*entry));
-    if (found == keyIndex_.end()) {
+    if (keySlots_.empty()) {
         return std::nullopt;
     }
-    for (std::size_t index : found->second) {
-        const ReportRow& row = RowByIndex(index);
+    // Every row stored under the key lies on the hash's probe run; the lowest live one counts.
+    const std::uint64_t hash = KeyHash(*entry);
+    const std::size_t mask = keySlots_.size() - 1;
+    std::optional<std::size_t> found;
+    for (std::size_t slot = hash & mask; keySlots_[slot].row != kNoKeyRow;
+         slot = (slot + 1) & mask) {
+        const KeySlot& key = keySlots_[slot];
+        if (key.hash != hash || (found && key.row >= *found)) {
+            continue;
+        }
+        const ReportRow& row = RowByIndex(key.row);
         if (!row.IsFree() && IsSameRow(record, row)) {
-            return index;
+            found = key.row;
         }
     }
-    return std::nullopt;
+    return found;
+}
+
+bool NetworkTable::StoreKey(std::uint64_t hash, std::uint32_t row) {
+    const std::size_t mask = keySlots_.size() - 1;
+    std::size_t slot = hash & mask;
+    for (; keySlots_[slot].row != kNoKeyRow; slot = (slot + 1) & mask) {
+        if (keySlots_[slot].hash == hash && keySlots_[slot].row == row) {
+            return false;  // stored before
+        }
+    }
+    keySlots_[slot] = KeySlot{hash, row};
+    return true;
 }
 
 void NetworkTable::OnRowStored(std::size_t index) {
+    if (indexBroken_) {
+        return;
+    }
     try {
-        std::vector<std::size_t>& indexes = keyIndex_[KeyHash(EntryAt(index))];
-        const auto place = std::lower_bound(indexes.begin(), indexes.end(), index);
-        if (place == indexes.end() || *place != index) {
-            indexes.insert(place, index);
+        // At most half the slots in use, so that probe runs stay short.
+        if (2 * (keyCount_ + 1) > keySlots_.size()) {
+            std::vector<KeySlot> old(std::max<std::size_t>(64, 2 * keySlots_.size()));
+            old.swap(keySlots_);
+            for (const KeySlot& key : old) {
+                if (key.row != kNoKeyRow) {
+                    StoreKey(key.hash, key.row);
+                }
+            }
+        }
+        if (StoreKey(KeyHash(EntryAt(index)), static_cast<std::uint32_t>(index))) {
+            ++keyCount_;
         }
     } catch (const std::bad_alloc&) {
         // Without the index entry the row could not be found again: fall back to no index.
-        keyIndex_.clear();
+        std::vector<KeySlot>().swap(keySlots_);
+        keyCount_ = 0;
         indexBroken_ = true;
     }
 }
 
 void NetworkTable::ReleaseRows() {
-    keyIndex_.clear();
+    std::vector<KeySlot>().swap(keySlots_);
+    keyCount_ = 0;
     indexBroken_ = false;
     ReportList::ReleaseRows();
 }
@@ -381,8 +414,10 @@ void NetworkTable::MergeSnapshot() {
     freshIndex_.clear();
     try {
         // Room for an entry per record of the WLAN lists; the WZC block's records add theirs.
-        freshEntries_.reserve((lists_.AvailableList ? lists_.AvailableList->size() : 0) +
-                              (lists_.BssList ? lists_.BssList->size() : 0));
+        const std::size_t records = (lists_.AvailableList ? lists_.AvailableList->size() : 0) +
+                                    (lists_.BssList ? lists_.BssList->size() : 0);
+        freshEntries_.reserve(records);
+        freshIndex_.reserve(records);
     } catch (const std::exception&) {
         // The entries then grow as they come.
     }

@@ -127,9 +127,18 @@ class NetworkTable final : public ReportList {
     bool markBestNetwork_ = true;
     std::u16string htmlCharset_;
     bool htmlRightToLeft_ = false;
-    // Key hash -> indexes of the rows stored under that key, ascending. Entries may be stale (a
-    // slot reused for another key); every candidate is checked with IsSameRow.
-    std::unordered_map<std::uint64_t, std::vector<std::size_t>> keyIndex_;
+    // The rows by key hash, in open addressing with linear probing (a power-of-two number of
+    // slots, at most half in use). Entries may be stale (a slot reused for another key); every
+    // candidate is checked with IsSameRow.
+    struct KeySlot {
+        std::uint64_t hash = 0;
+        std::uint32_t row = kNoKeyRow;
+    };
+    static constexpr std::uint32_t kNoKeyRow = 0xFFFFFFFF;
+    // Stores the pair unless stored before; true when stored now.
+    bool StoreKey(std::uint64_t hash, std::uint32_t row);
+    std::vector<KeySlot> keySlots_;
+    std::size_t keyCount_ = 0;
     bool indexBroken_ = false;  // an index entry could not be stored: FindRow scans the rows
 };
 

@@ -49,16 +49,6 @@ std::uint16_t QualityFromRssi(std::int32_t rssi) {
     return static_cast<std::uint16_t>(std::clamp<std::int64_t>(quality, 0, 100));
 }
 
-// The text a name is keyed by among the fresh entries: A-Z folded to a-z, as EqualsNoCase
-// compares.
-std::u16string FoldedName(std::u16string_view name) {
-    std::u16string folded(name);
-    for (char16_t& c : folded) {
-        c = FoldCase(c);
-    }
-    return folded;
-}
-
 }  // namespace
 
 NetworkTable::NetworkTable(const Platform& platform)
@@ -220,12 +210,43 @@ void NetworkTable::LookUpCompany(NetworkEntry& entry) {
     entry.CompanyName = known.text;
 }
 
+std::uint64_t NetworkTable::NameHash(std::u16string_view name) {
+    // FNV-1a over the case-folded name.
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char16_t c : name) {
+        hash ^= FoldCase(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
 bool NetworkTable::AppendFresh(const NetworkEntry& entry) {
     try {
-        std::vector<std::size_t>& group = freshIndex_[FoldedName(entry.Ssid.View())].entries;
-        group.reserve(group.size() + 1);
+        const std::size_t index = freshEntries_.size();
+        if (index >= kNoFreshEntry) {
+            return false;
+        }
+        freshNext_.reserve(index + 1);
+        const std::u16string_view name = entry.Ssid.View();
+        FreshGroup& group = freshIndex_[NameHash(name)];
+        if (group.first != kNoFreshEntry &&
+            !EqualsNoCase(freshEntries_[group.first].Ssid.View(), name)) {
+            // Two names with one hash: the groups cannot tell them apart any more.
+            freshNamesCollide_ = true;
+        }
         freshEntries_.push_back(entry);
-        group.push_back(freshEntries_.size() - 1);
+        freshNext_.push_back(kNoFreshEntry);
+        const auto added = static_cast<std::uint32_t>(index);
+        if (group.first == kNoFreshEntry) {
+            group.first = added;
+            group.firstUnpaired = added;
+        } else {
+            freshNext_[group.last] = added;
+            if (group.firstUnpaired == kNoFreshEntry) {
+                group.firstUnpaired = added;
+            }
+        }
+        group.last = added;
     } catch (const std::bad_alloc&) {
         return false;
     } catch (const std::length_error&) {
@@ -236,21 +257,34 @@ bool NetworkTable::AppendFresh(const NetworkEntry& entry) {
 
 NetworkTable::FreshMatch NetworkTable::FindFreshEntry(std::u16string_view ssid) {
     FreshMatch match;
-    const auto found = freshIndex_.find(FoldedName(ssid));
+    if (freshNamesCollide_) {
+        // The walk over every entry in order.
+        for (NetworkEntry& fresh : freshEntries_) {
+            if (!EqualsNoCase(fresh.Ssid.View(), ssid)) {
+                continue;
+            }
+            if (fresh.Paired == 0) {
+                match.unpaired = &fresh;
+                return match;
+            }
+            match.lastPaired = &fresh;
+        }
+        return match;
+    }
+    const auto found = freshIndex_.find(NameHash(ssid));
     if (found == freshIndex_.end()) {
         return match;
     }
     // Entries only ever become paired, and the ones appended during the walk are paired from
     // the start: the first unpaired entry is never before the one found last time.
     FreshGroup& group = found->second;
-    while (group.firstUnpaired < group.entries.size() &&
-           freshEntries_[group.entries[group.firstUnpaired]].Paired != 0) {
-        ++group.firstUnpaired;
+    while (group.firstUnpaired != kNoFreshEntry && freshEntries_[group.firstUnpaired].Paired != 0) {
+        group.firstUnpaired = freshNext_[group.firstUnpaired];
     }
-    if (group.firstUnpaired < group.entries.size()) {
-        match.unpaired = &freshEntries_[group.entries[group.firstUnpaired]];
-    } else if (!group.entries.empty()) {
-        match.lastPaired = &freshEntries_[group.entries.back()];
+    if (group.firstUnpaired != kNoFreshEntry) {
+        match.unpaired = &freshEntries_[group.firstUnpaired];
+    } else {
+        match.lastPaired = &freshEntries_[group.last];
     }
     return match;
 }
@@ -412,6 +446,8 @@ void NetworkTable::MergeSnapshot() {
     newEntryCount_ = 0;
     std::vector<NetworkEntry>().swap(freshEntries_);
     freshIndex_.clear();
+    std::vector<std::uint32_t>().swap(freshNext_);
+    freshNamesCollide_ = false;
     try {
         // Room for an entry per record of the WLAN lists; the WZC block's records add theirs.
         const std::size_t records = (lists_.AvailableList ? lists_.AvailableList->size() : 0) +
@@ -437,6 +473,7 @@ void NetworkTable::MergeSnapshot() {
     // The lists belong to the scan; they are not read again.
     lists_ = SnapshotLists{};
     freshIndex_.clear();
+    std::vector<std::uint32_t>().swap(freshNext_);
 }
 
 }  // namespace zembrin

@@ -99,10 +99,14 @@ class NetworkTable final : public ReportList {
         NetworkEntry* unpaired = nullptr;
         const NetworkEntry* lastPaired = nullptr;
     };
+    // The fresh entries of one name, chained through freshNext_ in their order.
+    static constexpr std::uint32_t kNoFreshEntry = 0xFFFFFFFF;
     struct FreshGroup {
-        std::vector<std::size_t> entries;  // indexes into freshEntries_, ascending
-        std::size_t firstUnpaired = 0;     // no entry before this one is unpaired
+        std::uint32_t first = kNoFreshEntry;
+        std::uint32_t last = kNoFreshEntry;
+        std::uint32_t firstUnpaired = kNoFreshEntry;  // no entry before this one is unpaired
     };
+    static std::uint64_t NameHash(std::u16string_view name);
     FreshMatch FindFreshEntry(std::u16string_view ssid);
     bool AppendFresh(const NetworkEntry& entry);
     void LookUpCompany(NetworkEntry& entry);
@@ -114,8 +118,11 @@ class NetworkTable final : public ReportList {
 
     SnapshotLists lists_;
     std::vector<NetworkEntry> freshEntries_;
-    // The fresh entries by case-folded SSID, while a merge runs.
-    std::unordered_map<std::u16string, FreshGroup> freshIndex_;
+    // The fresh entries by the hash of their case-folded SSID, while a merge runs; when two
+    // names share a hash the merge walks the entries instead.
+    std::unordered_map<std::uint64_t, FreshGroup> freshIndex_;
+    std::vector<std::uint32_t> freshNext_;  // per fresh entry: the next one of its name
+    bool freshNamesCollide_ = false;
     std::size_t newEntryCount_ = 0;
     OuiDatabase vendors_;
     // The vendor name of each MAC prefix looked up so far, with the list's bytes it came from.

@@ -226,7 +226,6 @@ bool NetworkTable::AppendFresh(const NetworkEntry& entry) {
         if (index >= kNoFreshEntry) {
             return false;
         }
-        freshNext_.reserve(index + 1);
         const std::u16string_view name = entry.Ssid.View();
         FreshGroup& group = freshIndex_[NameHash(name)];
         if (group.first != kNoFreshEntry &&
@@ -234,8 +233,13 @@ bool NetworkTable::AppendFresh(const NetworkEntry& entry) {
             // Two names with one hash: the groups cannot tell them apart any more.
             freshNamesCollide_ = true;
         }
-        freshEntries_.push_back(entry);
         freshNext_.push_back(kNoFreshEntry);
+        try {
+            freshEntries_.push_back(entry);
+        } catch (...) {
+            freshNext_.pop_back();
+            throw;
+        }
         const auto added = static_cast<std::uint32_t>(index);
         if (group.first == kNoFreshEntry) {
             group.first = added;
@@ -272,8 +276,8 @@ NetworkTable::FreshMatch NetworkTable::FindFreshEntry(std::u16string_view ssid) 
         return match;
     }
     const auto found = freshIndex_.find(NameHash(ssid));
-    if (found == freshIndex_.end()) {
-        return match;
+    if (found == freshIndex_.end() || found->second.first == kNoFreshEntry) {
+        return match;  // (a group whose first entry could not be stored is empty)
     }
     // Entries only ever become paired, and the ones appended during the walk are paired from
     // the start: the first unpaired entry is never before the one found last time.
@@ -453,6 +457,7 @@ void NetworkTable::MergeSnapshot() {
         const std::size_t records = (lists_.AvailableList ? lists_.AvailableList->size() : 0) +
                                     (lists_.BssList ? lists_.BssList->size() : 0);
         freshEntries_.reserve(records);
+        freshNext_.reserve(records);
         freshIndex_.reserve(records);
     } catch (const std::exception&) {
         // The entries then grow as they come.

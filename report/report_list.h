@@ -84,7 +84,7 @@ class ReportRow {
     bool IsFree() const { return (RowState & kRowFree) != 0; }
 
     std::uint16_t RowState = 0;     // bit 0 = free slot; the other bits are the row class's
-    std::uint16_t DisplayMark = 0;  // scratch mark of the list view synchronisation
+    std::uint16_t DisplayMark = 0;  // free for a row class; the list view sync marks apart
     std::int32_t ImageIndex = 0;    // image of the row's list item; -1 when appended
 
   protected:

@@ -124,15 +124,18 @@ void ReportView::RestoreSelection(const SelectionRows& selection) {
 }
 
 void ReportView::SyncListView() {
-    const std::size_t rowCount = list_.RowCount();
-    for (std::size_t index = 0; index < rowCount; ++index) {
-        ReportRow& row = list_.RowByIndex(index);
-        row.DisplayMark = (!row.IsFree() && list_.IsRowShown(row, index)) ? 1 : 0;
-    }
     if (control_ == nullptr) {
         return;
     }
+    const std::size_t rowCount = list_.RowCount();
     try {
+        // Per row: 1 when it is shown, 2 once its item is found. The marks are kept apart from
+        // the rows so that the walk over the items, in display order, does not visit the rows.
+        marks_.assign(rowCount, 0);
+        for (std::size_t index = 0; index < rowCount; ++index) {
+            const ReportRow& row = list_.RowByIndex(index);
+            marks_[index] = (!row.IsFree() && list_.IsRowShown(row, index)) ? 1 : 0;
+        }
         listed_.resize(rowCount, 0);
         order_.reserve(order_.size() + rowCount - std::min(rowCount, order_.size()));
         SelectionRows selection;
@@ -141,8 +144,8 @@ void ReportView::SyncListView() {
         std::size_t keptSorted = 0;
         for (std::size_t item = 0; item < order_.size(); ++item) {
             const std::uint32_t index = order_[item];
-            if (index < rowCount && list_.RowByIndex(index).DisplayMark != 0) {
-                list_.RowByIndex(index).DisplayMark = 0;  // the row has its item
+            if (index < rowCount && marks_[index] == 1) {
+                marks_[index] = 2;
                 if (item < sortedCount_) {
                     ++keptSorted;
                 }
@@ -161,11 +164,10 @@ void ReportView::SyncListView() {
         order_.resize(kept);
         sortedCount_ = keptSorted;
         for (std::size_t index = 0; index < rowCount; ++index) {
-            ReportRow& row = list_.RowByIndex(index);
-            if (row.DisplayMark == 0) {
+            if (marks_[index] != 1) {
                 continue;
             }
-            row.DisplayMark = 0;
+            ReportRow& row = list_.RowByIndex(index);
             row.ImageIndex = list_.GetRowImage(row);
             order_.push_back(static_cast<std::uint32_t>(index));
             listed_[index] = 1;

@@ -131,6 +131,7 @@ class ReportView {
     std::vector<std::uint32_t> order_;  // item -> row index
     std::vector<std::uint8_t> listed_;  // per row index: 1 when the row has an item
     std::vector<std::uint8_t> moving_;  // per row index: scratch of a sort
+    std::vector<std::uint8_t> marks_;   // per row index: scratch of a sync
     // The keys of one sort, per row index: numbers, or texts in one pool.
     enum class KeyKind { Rows, Numbers, Texts };
     KeyKind keyKind_ = KeyKind::Rows;

@@ -151,9 +151,8 @@ bool ReportListView::Attach(HWND listView, std::span<const ColumnTableEntry> tab
 }
 
 void ReportListView::HookParent(HWND parent) {
-    if (parent != nullptr &&
-        SetWindowSubclass(parent, &ReportListView::ParentHook, kListParentHookId,
-                          reinterpret_cast<DWORD_PTR>(this))) {
+    if (parent != nullptr && SetWindowSubclass(parent, &ReportListView::ParentHook, HookId(),
+                                               reinterpret_cast<DWORD_PTR>(this))) {
         hookedParent_ = parent;
     }
 }
@@ -161,7 +160,7 @@ void ReportListView::HookParent(HWND parent) {
 void ReportListView::UnhookParent() {
     if (hookedParent_ != nullptr) {
         if (IsWindow(hookedParent_)) {
-            RemoveWindowSubclass(hookedParent_, &ReportListView::ParentHook, kListParentHookId);
+            RemoveWindowSubclass(hookedParent_, &ReportListView::ParentHook, HookId());
         }
         hookedParent_ = nullptr;
     }
@@ -186,7 +185,7 @@ LRESULT CALLBACK ReportListView::ParentHook(HWND window,
             }
         }
     } else if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(window, &ReportListView::ParentHook, kListParentHookId);
+        RemoveWindowSubclass(window, &ReportListView::ParentHook, self->HookId());
         self->hookedParent_ = nullptr;
     }
     return DefSubclassProc(window, message, wParam, lParam);

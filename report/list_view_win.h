@@ -37,9 +37,6 @@ inline constexpr UINT kStateImageMask = 0xF000;
 inline constexpr UINT kUncheckedState = 1u << 12;
 inline constexpr UINT kCheckedState = 2u << 12;
 
-// The identifier of the list's hook on its parent window (SetWindowSubclass).
-inline constexpr UINT_PTR kListParentHookId = 0x5A4C;
-
 // The image size of the row and header image lists.
 inline constexpr int kListImageSize = 16;
 
@@ -130,6 +127,9 @@ class ReportListView : public ReportView, private RowAddedObserver {
 
   private:
     void RowAdded(std::size_t rowCount) override;
+    // The hook on the parent window is this list's own: lists that share a parent each answer
+    // for their own list view.
+    UINT_PTR HookId() const { return reinterpret_cast<UINT_PTR>(this); }
     void HookParent(HWND parent);
     void UnhookParent();
     static LRESULT CALLBACK ParentHook(HWND window,

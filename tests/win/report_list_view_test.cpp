@@ -7,6 +7,7 @@
 
 #include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,26 @@ TEST_F(ListViewTest, SelectionFollowsRowsAndTypingFindsNames) {
     EXPECT_EQ(find(L"bravo", LVFI_STRING, -1), 3);
     EXPECT_EQ(find(L"brav", LVFI_STRING, -1), -1);  // whole text without the partial flag
     EXPECT_EQ(find(L"zulu", LVFI_STRING | LVFI_PARTIAL | LVFI_WRAP, 2), -1);
+}
+
+// Two lists under one parent window each answer for their own list view, also after the one
+// bound first goes.
+TEST_F(ListViewTest, ListsSharingAParentShowTheirOwnRows) {
+    AddRows({u"first"});
+    TextList otherList(platform.Get());
+    auto other = std::make_unique<ReportListView>(otherList);
+    const HWND otherWindow =
+        CreateWindowExW(0, WC_LISTVIEWW, L"", kListViewStyle, 0, 0, kListViewWidth, kListViewHeight,
+                        window.parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(other->Attach(otherWindow, MakeColumnTable(kNetworkColumns)));
+    ASSERT_TRUE(other->InsertColumns());
+    otherList.AddRow(MakeRow(u"second", 1));
+    other->SyncListView();
+    EXPECT_EQ(test::ItemText(window.listView, 0, 0), u"first");
+    EXPECT_EQ(test::ItemText(otherWindow, 0, 0), u"second");
+    EXPECT_EQ(test::ItemText(otherWindow, 0, 4), u"second/4");
+    other.reset();
+    EXPECT_EQ(test::ItemText(window.listView, 0, 4), u"first/4");
 }
 
 TEST_F(ListViewTest, VisibleColumnsFollowWidthAndDragOrder) {

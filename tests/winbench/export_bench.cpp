@@ -214,6 +214,26 @@ int main(int argc, char** argv) {
     }
     std::printf("\nevery column text of every row once: %.1f ms\n", Median(textTimes));
     std::printf("the row of every item once: %.1f ms\n", Median(walks));
+
+    // Where the texts' time goes: each column's texts of every row.
+    std::printf("\neach column's text of every row, ms:");
+    for (int column = 0; column < kReportColumnCount; ++column) {
+        std::vector<double> times;
+        for (int round = 0; round < rounds; ++round) {
+            const Timer timer;
+            std::size_t units = 0;
+            for (std::size_t row = 0; row < table.RowCount(); ++row) {
+                units += table.GetColumnText(row, column, buffer).size();
+            }
+            times.push_back(timer.Milliseconds());
+            if (units == 0 && column == 0) {
+                std::fprintf(stderr, "no column texts\n");
+                return 1;
+            }
+        }
+        std::printf(" %d: %.1f", column, Median(times));
+    }
+    std::printf("\n");
     DestroyWindow(parent);
     return 0;
 }

@@ -59,6 +59,14 @@ std::u16string FullPath(const std::u16string& path) {
     return ToText(buffer.data(), length);
 }
 
+// A file marked read-only is the user's way of keeping it: it is refused as the system refuses
+// it, also where the file system would let its owner replace it.
+bool IsReadOnlyFile(const std::u16string& path) {
+    const DWORD attributes = GetFileAttributesW(WidePtr(path));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+           (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 // The hidden window that holds the rows: the network table, its list view set up as the main
 // window's, and the scan cycle that fills it.
 class ExportWindow final : public WindowBase, private ScanHost {
@@ -139,6 +147,9 @@ class ExportWindow final : public WindowBase, private ScanHost {
     ExportFileResult Write(const std::u16string& path, int format) {
         if (!view_ || !table_) {
             return {ERROR_INVALID_PARAMETER, false};
+        }
+        if (IsReadOnlyFile(path)) {
+            return {ERROR_ACCESS_DENIED, false};
         }
         table_->SetHtmlLanguage(Language().Charset(), Language().IsRtl());
         view_->Sort(kSortBySavedKey, true);

@@ -117,7 +117,8 @@ ProgramRun::~ProgramRun() {
 
 bool ProgramRun::Start(const std::wstring& exe,
                        const std::wstring& arguments,
-                       const std::wstring& scenario) {
+                       const std::wstring& scenario,
+                       const std::wstring& errorFile) {
     // The child inherits this process's environment: the simulated radio reads its scenario
     // from it.
     SetEnvironmentVariableW(L"SIMRADIO_SCENARIO", scenario.empty() ? nullptr : scenario.c_str());
@@ -128,9 +129,29 @@ bool ProgramRun::Start(const std::wstring& exe,
     const std::wstring folder = exe.substr(0, exe.find_last_of(L'\\'));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    // The error output, when asked for, goes to a file of its own. Processes that Wine starts
+    // for the child (its desktop) may keep the handle after the child has ended: the file is
+    // shared, and best named anew for every run.
+    HANDLE error = nullptr;
+    if (!errorFile.empty()) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        error = CreateFileW(errorFile.c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (error == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdError = error;
+    }
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.c_str(), &startup, &info)) {
+    const BOOL started =
+        CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, error != nullptr, 0,
+                       nullptr, folder.c_str(), &startup, &info);
+    if (error != nullptr) {
+        CloseHandle(error);
+    }
+    if (!started) {
         return false;
     }
     CloseHandle(info.hThread);
@@ -318,8 +339,9 @@ std::wstring WindowText(HWND window) {
 
 bool Program::Start(const std::wstring& exe,
                     const std::wstring& arguments,
-                    const std::wstring& scenario) {
-    return run_.Start(exe, arguments, scenario);
+                    const std::wstring& scenario,
+                    const std::wstring& errorFile) {
+    return run_.Start(exe, arguments, scenario, errorFile);
 }
 
 bool Program::WaitForWindow(DWORD timeoutMs) {

@@ -99,4 +99,10 @@ std::u16string ExportFaultLine() {
     return u"A fault stopped the scan; nothing was written";
 }
 
+std::u16string NoListLine(std::u16string_view errorText) {
+    std::u16string line = u"The list of networks could not be made; nothing was scanned";
+    AppendErrorText(line, errorText);
+    return line;
+}
+
 }  // namespace zembrin

@@ -15,7 +15,7 @@ namespace zembrin {
 
 // Exit codes of an export run.
 constexpr int kExitExportWritten = 0;
-constexpr int kExitExportFault = 1;  // a fault stopped the run (nothing was written)
+constexpr int kExitExportFault = 1;  // a fault stopped the run, or the list could not be made
 constexpr int kExitExportUsage = 2;  // a switch without its value, or an unknown value
 constexpr int kExitNothingRead = 3;  // no wireless interface could be read
 constexpr int kExitNotWritten = 4;   // the file could not be written
@@ -66,5 +66,6 @@ std::u16string ExportWrittenLine(std::size_t rows, std::u16string_view path);
 std::u16string ExportNotWrittenLine(std::u16string_view path, std::u16string_view errorText);
 std::u16string NothingReadLine(ReadProblem problem, std::u16string_view errorText);
 std::u16string ExportFaultLine();
+std::u16string NoListLine(std::u16string_view errorText);
 
 }  // namespace zembrin

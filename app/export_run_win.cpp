@@ -99,19 +99,23 @@ class ExportWindow final : public WindowBase, private ScanHost {
     }
 
     // Registers the class and creates the window, never shown; its creation sets up the list
-    // and reads the settings. False when the window or its list could not be made.
-    bool Create() {
+    // and reads the settings. 0, or the system error code of what could not be made.
+    DWORD Create() {
         const HINSTANCE instance = GetModuleHandleW(nullptr);
         WNDCLASSW windowClass{};
         windowClass.lpfnWndProc = WindowProcThunk;
         windowClass.hInstance = instance;
         windowClass.lpszClassName = WidePtr(ClassName());
         if (RegisterClassW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-            return false;
+            return GetLastError();
         }
         const HWND window = CreateWindowExW(0, WidePtr(ClassName()), L"", WS_POPUP, 0, 0, 640, 480,
                                             nullptr, nullptr, instance, this);
-        return window != nullptr && listWindow_ != nullptr;
+        if (window == nullptr || listWindow_ == nullptr) {
+            const DWORD error = GetLastError();
+            return error != ERROR_SUCCESS ? error : ERROR_CANNOT_MAKE;
+        }
+        return ERROR_SUCCESS;
     }
 
     // Runs the cycles one after the other. Each one after the first waits first, at most
@@ -447,9 +451,9 @@ ExportRunResult RunExport(const ExportSwitches& switches, const ExportRunConfig&
     ExportRunResult result;
     const std::u16string path = FullPath(switches.path);
     ExportWindow window(config);
-    if (!window.Create()) {
+    if (const DWORD error = window.Create(); error != ERROR_SUCCESS) {
         result.exitCode = kExitExportFault;
-        result.line = ExportFaultLine();
+        result.line = NoListLine(ErrorMessageText(error));
         return result;
     }
     ScanEndWatch watch(config.scan.loader, config.scan.isVistaOrLater);

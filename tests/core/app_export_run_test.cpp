@@ -74,6 +74,10 @@ TEST(ExportRunTest, ConsoleLinesSayWhatHappenedAndWhere) {
         {NothingReadLine(P::CallsFailed, u"\r\n"),
          "No wireless interface could be read: no wireless interface answered"},
         {NothingReadLine(P::None, u""), ""},
+        {NoListLine(u"Error 1400: Invalid window handle.\r\n"),
+         "The list of networks could not be made; nothing was scanned (Error 1400: Invalid "
+         "window handle.)"},
+        {ExportFaultLine(), "A fault stopped the scan; nothing was written"},
     };
     for (const LineCase& c : cases) {
         EXPECT_EQ(Narrow(c.line), c.expected);

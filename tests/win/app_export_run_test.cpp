@@ -412,6 +412,20 @@ TEST_F(ExportRunTest, TheSettingsChooseColumnsOrderAndSortAndStayUntouched) {
     GetFileTime(file, nullptr, nullptr, &after);
     CloseHandle(file);
     EXPECT_EQ(CompareFileTime(&before, &after), 0);
+
+    // Without the settings: every column in its own place, sorted by the SSID.
+    Play(std::string(kInterface) +
+         "ap 1 ssid=Bravo bssid=00:00:00:00:00:02 rssi=-60\n"
+         "ap 1 ssid=Alpha bssid=00:00:00:00:00:01 rssi=-50\n");
+    const ExportRunResult defaults = RunExport(Request(kExportTabDelimited, 1), Config(true));
+    ASSERT_EQ(defaults.exitCode, kExitExportWritten) << Narrow(defaults.line);
+    const std::optional<std::string> plain = test::ReadFileBytes(target_);
+    ASSERT_TRUE(plain.has_value());
+    const std::string lines = Narrow(std::u16string(
+        reinterpret_cast<const char16_t*>(plain->data() + 2), (plain->size() - 2) / 2));
+    EXPECT_EQ(lines.rfind("Alpha\t100%\t100%\t1\t", 0), 0u) << lines;
+    EXPECT_NE(lines.find("\r\nBravo\t80%\t80%\t1\t"), std::string::npos) << lines;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\t'), 2 * 17) << lines;
 }
 
 }  // namespace

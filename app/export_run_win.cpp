@@ -19,7 +19,7 @@
 #include "support/error_win.h"
 #include "support/exception_guard_win.h"
 #include "support/language_win.h"
-#include "support/platform_win.h"
+#include "support/system_services_win.h"
 #include "support/system_win.h"
 #include "support/text_win.h"
 
@@ -78,14 +78,10 @@ class ExportWindow final : public WindowBase, private ScanHost {
         if (config_.programFolder.empty()) {
             config_.programFolder = GetExeFolder();
         }
-        const Platform platform{&text_, &codePage_, &locale_, &clock_};
-        table_ = std::make_unique<NetworkTable>(platform);
+        table_ = std::make_unique<NetworkTable>(services_.Get());
         view_ = std::make_unique<ReportListView>(*table_);
-        scan_ = std::make_unique<ScanCycle>(
-            *table_, static_cast<ScanHost&>(*this),
-            ScanOptions{settings_.UpdateRate, settings_.AutoRefresh, settings_.AutoRefreshRate,
-                        settings_.SortOnEveryUpdate, settings_.BeepOnNewNetwork},
-            config_.scan);
+        scan_ = std::make_unique<ScanCycle>(*table_, static_cast<ScanHost&>(*this),
+                                            ScanOptionsOf(settings_), config_.scan);
         SetClassName(kExportWindowClass);
     }
 
@@ -291,10 +287,7 @@ class ExportWindow final : public WindowBase, private ScanHost {
     ExportRunConfig config_;
 
     // The core's services for the table; they outlive it.
-    LanguageTextSource text_;
-    SystemCodePage codePage_;
-    SystemLocaleFormat locale_;
-    SystemClock clock_;
+    SystemServices services_;
 
     Settings settings_;
     std::unique_ptr<NetworkTable> table_;

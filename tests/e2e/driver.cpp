@@ -1,6 +1,7 @@
 #include "driver.h"
 
 #include <commctrl.h>
+#include <dlgs.h>
 
 #include "../common/screen_capture_win.h"
 #include "../common/test_files_win.h"
@@ -318,6 +319,20 @@ std::optional<LRESULT> Send(HWND window,
         return std::nullopt;
     }
     return static_cast<LRESULT>(result);
+}
+
+void ChooseInSaveDialog(HWND dialog, int type, const std::wstring& path) {
+    const HWND types = GetDlgItem(dialog, cmb1);
+    SendMessageW(types, CB_SETCURSEL, static_cast<WPARAM>(type - 1), 0);
+    for (const WORD notification : {CBN_SELCHANGE, CBN_SELENDOK}) {
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, notification),
+                     reinterpret_cast<LPARAM>(types));
+    }
+    SetDlgItemTextW(dialog, edt1, path.c_str());
+    if (HWND combo = GetDlgItem(dialog, cmb13)) {
+        SendMessageW(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    }
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
 }
 
 bool Command(HWND window, WORD id, WORD code) {

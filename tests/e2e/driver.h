@@ -231,6 +231,12 @@ void ClickScreen(POINT screen, bool right = false);
 // in reverse. First, unless told otherwise, the window is brought to the foreground.
 bool PressChord(HWND window, const std::vector<WORD>& keys, bool activate = true);
 
+// The caption of the program's save dialog.
+inline constexpr wchar_t kSaveDialogTitle[] = L"选择一个文件名以便保存";
+// In the program's save dialog: picks file type `type` (1-7) as the user does, types the full
+// path and presses Save.
+void ChooseInSaveDialog(HWND dialog, int type, const std::wstring& path);
+
 // --- the screen ---
 // Saves the whole screen as a 24-bit bitmap file.
 bool SaveScreen(const std::wstring& path);

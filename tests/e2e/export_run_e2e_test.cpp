@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <dlgs.h>
 
 #include <map>
 #include <optional>
@@ -145,19 +144,9 @@ const FormatCase kFormats[] = {
 // The save command of the window: the file type picked in its dialog, the path typed in.
 void SaveWithTheSaveCommand(Program& app, int type, const std::wstring& path) {
     PostMessageW(app.Main(), WM_COMMAND, IDM_SAVE_SELECTED, 0);
-    const HWND dialog = app.WaitForDialog(L"选择一个文件名以便保存");
+    const HWND dialog = app.WaitForDialog(kSaveDialogTitle);
     ASSERT_NE(dialog, nullptr);
-    const HWND types = GetDlgItem(dialog, cmb1);
-    SendMessageW(types, CB_SETCURSEL, static_cast<WPARAM>(type - 1), 0);
-    for (const WORD notification : {CBN_SELCHANGE, CBN_SELENDOK}) {
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, notification),
-                     reinterpret_cast<LPARAM>(types));
-    }
-    SetDlgItemTextW(dialog, edt1, path.c_str());
-    if (HWND combo = GetDlgItem(dialog, cmb13)) {
-        SendMessageW(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-    }
-    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    ChooseInSaveDialog(dialog, type, path);
     ASSERT_TRUE(WaitUntil([&] { return !IsWindow(dialog); }, 10000));
     // The file is written before the command's handler returns.
     ASSERT_TRUE(Send(app.Main(), WM_NULL, 0, 0, 10000).has_value());

@@ -88,14 +88,10 @@ MainWindow::MainWindow(MainWindowConfig config)
     if (config_.programFolder.empty()) {
         config_.programFolder = GetExeFolder();
     }
-    const Platform platform{&text_, &codePage_, &locale_, &clock_};
-    table_ = std::make_unique<NetworkTable>(platform);
+    table_ = std::make_unique<NetworkTable>(services_.Get());
     view_ = std::make_unique<ReportListView>(*table_);
-    scan_ = std::make_unique<ScanCycle>(
-        *table_, static_cast<ScanHost&>(*this),
-        ScanOptions{settings_.UpdateRate, settings_.AutoRefresh, settings_.AutoRefreshRate,
-                    settings_.SortOnEveryUpdate, settings_.BeepOnNewNetwork},
-        config_.scan);
+    scan_ = std::make_unique<ScanCycle>(*table_, static_cast<ScanHost&>(*this),
+                                        ScanOptionsOf(settings_), config_.scan);
     SetClassName(config_.className.empty() ? AsText(kMainWindowClass)
                                            : std::u16string_view(config_.className));
     SetLargeIcon(LoadIconW(instance_, MAKEINTRESOURCEW(IDI_PROGRAM)));

@@ -24,6 +24,7 @@
 #include "support/containers.h"
 #include "support/language_win.h"
 #include "support/platform_win.h"
+#include "support/system_services_win.h"
 
 namespace zembrin {
 
@@ -188,10 +189,7 @@ class MainWindow final : public WindowBase, private ScanHost {
     HINSTANCE instance_;
 
     // The core's services for the table; they outlive it.
-    LanguageTextSource text_;
-    SystemCodePage codePage_;
-    SystemLocaleFormat locale_;
-    SystemClock clock_;
+    SystemServices services_;
 
     Settings settings_;
     std::unique_ptr<NetworkTable> table_;

@@ -263,4 +263,9 @@ bool LoadOrSaveSettings(SettingsDirection direction,
     return inPlace.Commit();
 }
 
+ScanOptions ScanOptionsOf(Settings& settings) {
+    return ScanOptions{settings.UpdateRate, settings.AutoRefresh, settings.AutoRefreshRate,
+                       settings.SortOnEveryUpdate, settings.BeepOnNewNetwork};
+}
+
 }  // namespace zembrin

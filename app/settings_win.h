@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/settings.h"
+#include "scan/scan_cycle_win.h"
 
 namespace zembrin {
 
@@ -89,5 +90,9 @@ bool LoadOrSaveSettings(SettingsDirection direction,
                         bool noSaveLoad,
                         const std::u16string& path,
                         SettingsPass& pass);
+
+// The options the scan cycle follows, as references into the settings: a change the user makes
+// reaches the next cycle.
+ScanOptions ScanOptionsOf(Settings& settings);
 
 }  // namespace zembrin

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "app/export_run_win.h"
+#include "app/export_switches.h"
 #include "app/main_window_win.h"
 #include "resources/resource_ids.h"
 #include "support/command_line.h"
@@ -149,6 +151,11 @@ int RunProgram(HINSTANCE instance, const wchar_t* commandLine) {
     Language().Load();
     if (switches.deleteRegKey) {
         return kExitSuccess;
+    }
+    // Before the hand-over: a hidden earlier instance must not take an export run's place.
+    const ExportSwitches exportSwitches = ReadExportSwitches(words);
+    if (exportSwitches.requested) {
+        return RunExportCommand(exportSwitches, switches.noSaveLoad);
     }
     if (HandOverToHiddenInstance()) {
         return kExitSuccess;

@@ -1,6 +1,6 @@
-// Start-up and the message loop: the common controls, the three switches, the hand-over to a
-// hidden earlier instance, the main window and the loop that runs until the exit sequence posts
-// the quit message.
+// Start-up and the message loop: the common controls, the three switches, the run without a
+// window ("/export", app/export_run_win.h), the hand-over to a hidden earlier instance, the main
+// window and the loop that runs until the exit sequence posts the quit message.
 #pragma once
 
 #include <windows.h>
@@ -55,7 +55,8 @@ bool CreateMainWindow(HINSTANCE instance, MainWindow& window);
 // usual translation and dispatch. The quit message's code, or kExitSuccess when GetMessageW fails.
 int RunMessageLoop(MainWindow& window);
 
-// The whole run: commandLine holds the arguments without the program's name. The exit code.
+// The whole run: commandLine holds the arguments without the program's name. The exit code (an
+// export run's are in app/export_run.h).
 int RunProgram(HINSTANCE instance, const wchar_t* commandLine);
 
 }  // namespace zembrin

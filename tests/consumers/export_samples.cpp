@@ -21,7 +21,7 @@
 #include "scan/network_table.h"
 #include "support/file_win.h"
 #include "support/language_win.h"
-#include "support/platform_win.h"
+#include "support/system_services_win.h"
 #include "support/text_win.h"
 #include "tests/core/report_view_rows.h"
 #include "tests/core/scan_test_records.h"
@@ -136,11 +136,8 @@ int wmain(int argc, wchar_t** argv) {
         std::fprintf(stderr, "no window (is there a display?)\n");
         return 1;
     }
-    LanguageTextSource text;
-    SystemCodePage codePage;
-    SystemLocaleFormat locale;
-    SystemClock clock;
-    const Platform platform{&text, &codePage, &locale, &clock};
+    const SystemServices services;
+    const Platform platform = services.Get();
     const auto makeListView = [parent] {
         return CreateWindowExW(0, WC_LISTVIEWW, L"", kListViewStyle, 0, 0, kListViewWidth,
                                kListViewHeight, parent, nullptr, GetModuleHandleW(nullptr),

@@ -1,6 +1,7 @@
 #include "driver.h"
 
 #include <commctrl.h>
+#include <dlgs.h>
 
 #include "../common/screen_capture_win.h"
 #include "../common/test_files_win.h"
@@ -117,7 +118,8 @@ ProgramRun::~ProgramRun() {
 
 bool ProgramRun::Start(const std::wstring& exe,
                        const std::wstring& arguments,
-                       const std::wstring& scenario) {
+                       const std::wstring& scenario,
+                       const std::wstring& errorFile) {
     // The child inherits this process's environment: the simulated radio reads its scenario
     // from it.
     SetEnvironmentVariableW(L"SIMRADIO_SCENARIO", scenario.empty() ? nullptr : scenario.c_str());
@@ -128,9 +130,29 @@ bool ProgramRun::Start(const std::wstring& exe,
     const std::wstring folder = exe.substr(0, exe.find_last_of(L'\\'));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    // The error output, when asked for, goes to a file of its own. Processes that Wine starts
+    // for the child (its desktop) may keep the handle after the child has ended: the file is
+    // shared, and best named anew for every run.
+    HANDLE error = nullptr;
+    if (!errorFile.empty()) {
+        SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+        error = CreateFileW(errorFile.c_str(), GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                            CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (error == INVALID_HANDLE_VALUE) {
+            return false;
+        }
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdError = error;
+    }
     PROCESS_INFORMATION info{};
-    if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.c_str(), &startup, &info)) {
+    const BOOL started =
+        CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, error != nullptr, 0,
+                       nullptr, folder.c_str(), &startup, &info);
+    if (error != nullptr) {
+        CloseHandle(error);
+    }
+    if (!started) {
         return false;
     }
     CloseHandle(info.hThread);
@@ -299,6 +321,20 @@ std::optional<LRESULT> Send(HWND window,
     return static_cast<LRESULT>(result);
 }
 
+void ChooseInSaveDialog(HWND dialog, int type, const std::wstring& path) {
+    const HWND types = GetDlgItem(dialog, cmb1);
+    SendMessageW(types, CB_SETCURSEL, static_cast<WPARAM>(type - 1), 0);
+    for (const WORD notification : {CBN_SELCHANGE, CBN_SELENDOK}) {
+        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, notification),
+                     reinterpret_cast<LPARAM>(types));
+    }
+    SetDlgItemTextW(dialog, edt1, path.c_str());
+    if (HWND combo = GetDlgItem(dialog, cmb13)) {
+        SendMessageW(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    }
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+}
+
 bool Command(HWND window, WORD id, WORD code) {
     return Send(window, WM_COMMAND, MAKEWPARAM(id, code), 0, 15000).has_value();
 }
@@ -318,8 +354,9 @@ std::wstring WindowText(HWND window) {
 
 bool Program::Start(const std::wstring& exe,
                     const std::wstring& arguments,
-                    const std::wstring& scenario) {
-    return run_.Start(exe, arguments, scenario);
+                    const std::wstring& scenario,
+                    const std::wstring& errorFile) {
+    return run_.Start(exe, arguments, scenario, errorFile);
 }
 
 bool Program::WaitForWindow(DWORD timeoutMs) {

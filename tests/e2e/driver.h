@@ -63,10 +63,12 @@ class ProgramRun {
     ~ProgramRun();
 
     // Starts exe with the arguments; scenario (a full path, may be empty) is what the simulated
-    // radio plays in that process.
+    // radio plays in that process. errorFile (a full path, may be empty) is made anew to receive
+    // the process's error output (name it anew for every run: see Start).
     bool Start(const std::wstring& exe,
                const std::wstring& arguments,
-               const std::wstring& scenario);
+               const std::wstring& scenario,
+               const std::wstring& errorFile = {});
 
     HANDLE Process() const { return process_; }
     DWORD Pid() const { return pid_; }
@@ -133,10 +135,12 @@ class Program {
     static constexpr DWORD kChangeTimeoutMs = 5000;
 
     // Starts exe with the arguments; scenario (a full path, may be empty) is what the simulated
-    // radio plays in that process. Waits for nothing.
+    // radio plays in that process; errorFile (may be empty) receives its error output. Waits for
+    // nothing.
     bool Start(const std::wstring& exe,
                const std::wstring& arguments,
-               const std::wstring& scenario);
+               const std::wstring& scenario,
+               const std::wstring& errorFile = {});
     // Waits until the main window shows and binds the windows; true once bound.
     bool WaitForWindow(DWORD timeoutMs = kStartTimeoutMs);
     // Waits for the main window (see WaitForWindow), then until the list holds count rows.
@@ -226,6 +230,12 @@ void ClickScreen(POINT screen, bool right = false);
 // Presses keys through the input queue: a chord of virtual keys, pressed in order and released
 // in reverse. First, unless told otherwise, the window is brought to the foreground.
 bool PressChord(HWND window, const std::vector<WORD>& keys, bool activate = true);
+
+// The caption of the program's save dialog.
+inline constexpr wchar_t kSaveDialogTitle[] = L"选择一个文件名以便保存";
+// In the program's save dialog: picks file type `type` (1-7) as the user does, types the full
+// path and presses Save.
+void ChooseInSaveDialog(HWND dialog, int type, const std::wstring& path);
 
 // --- the screen ---
 // Saves the whole screen as a 24-bit bitmap file.

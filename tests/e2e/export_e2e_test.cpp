@@ -69,24 +69,6 @@ std::wstring ClipboardText() {
     return text;
 }
 
-const std::wstring kSaveTitle = L"选择一个文件名以便保存";
-
-// In the program's save dialog: picks file type `type` (1-7) as the user does, types the full
-// path and presses Save.
-void ChooseInSaveDialog(HWND dialog, int type, const std::wstring& path) {
-    const HWND types = GetDlgItem(dialog, cmb1);
-    SendMessageW(types, CB_SETCURSEL, static_cast<WPARAM>(type - 1), 0);
-    for (const WORD notification : {CBN_SELCHANGE, CBN_SELENDOK}) {
-        SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(cmb1, notification),
-                     reinterpret_cast<LPARAM>(types));
-    }
-    SetDlgItemTextW(dialog, edt1, path.c_str());
-    if (HWND combo = GetDlgItem(dialog, cmb13)) {
-        SendMessageW(combo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
-    }
-    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-}
-
 TEST_F(ProgramTest, SaveWritesTheTypeChosenInTheDialogAndTheChoiceOutlivesARestart) {
     const std::wstring path = folder_->File(L"saved.csv");
     {
@@ -94,7 +76,7 @@ TEST_F(ProgramTest, SaveWritesTheTypeChosenInTheDialogAndTheChoiceOutlivesAResta
         ASSERT_TRUE(app.WaitForRows(4));
         ASSERT_TRUE(app.SelectItem(app.FindRow(kSsid, L"HomeNet"), true));
         PostMessageW(app.Main(), WM_COMMAND, IDM_SAVE_SELECTED, 0);
-        const HWND dialog = app.WaitForDialog(kSaveTitle);
+        const HWND dialog = app.WaitForDialog(kSaveDialogTitle);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(SendMessageW(GetDlgItem(dialog, cmb1), CB_GETCOUNT, 0, 0), 7);
         ChooseInSaveDialog(dialog, 7, path);
@@ -111,7 +93,7 @@ TEST_F(ProgramTest, SaveWritesTheTypeChosenInTheDialogAndTheChoiceOutlivesAResta
     ASSERT_TRUE(again.WaitForRows(4));
     ASSERT_TRUE(again.SelectItem(0, true));
     PostMessageW(again.Main(), WM_COMMAND, IDM_SAVE_SELECTED, 0);
-    const HWND dialog = again.WaitForDialog(kSaveTitle);
+    const HWND dialog = again.WaitForDialog(kSaveDialogTitle);
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(SendMessageW(GetDlgItem(dialog, cmb1), CB_GETCURSEL, 0, 0), 6);
     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);

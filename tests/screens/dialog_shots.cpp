@@ -30,7 +30,7 @@
 #include "scan/network_table.h"
 #include "scenario.h"
 #include "support/language_win.h"
-#include "support/platform_win.h"
+#include "support/system_services_win.h"
 #include "app/properties_dialog_win.h"
 
 namespace {
@@ -105,7 +105,7 @@ void MergeCycle(NetworkTable& table, const simradio::Scenario& scenario, std::ui
 // The main window's stand-in: a hidden window with the network list view, filled from the
 // demonstration scenario.
 struct DemoList {
-    DemoList() : table(Platform{&text, &codePage, &locale, &clock}), view(table) {}
+    DemoList() : table(services.Get()), view(table) {}
 
     bool Create() {
         simradio::Scenario scenario;
@@ -141,10 +141,7 @@ struct DemoList {
         }
     }
 
-    LanguageTextSource text;
-    SystemCodePage codePage;
-    SystemLocaleFormat locale;
-    SystemClock clock;
+    SystemServices services;
     NetworkTable table;
     ReportListView view;
     HWND parent = nullptr;

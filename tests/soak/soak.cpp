@@ -26,7 +26,7 @@
 #include "scan/network_table.h"
 #include "scan/scan_cycle_win.h"
 #include "support/language_win.h"
-#include "support/platform_win.h"
+#include "support/system_services_win.h"
 #include "tests/simradio/sim_radio_control.h"
 
 namespace zembrin {
@@ -260,11 +260,8 @@ int Run(long cycles) {
         return 2;
     }
 
-    LanguageTextSource text;
-    SystemCodePage codePage;
-    SystemLocaleFormat locale;
-    SystemClock clock;
-    const Platform platform{&text, &codePage, &locale, &clock};
+    const SystemServices services;
+    const Platform platform = services.Get();
     NetworkTable table(platform);
     ReportListView view(table);
     if (!view.Attach(listView, MakeColumnTable(kNetworkColumns)) || !view.InsertColumns() ||

@@ -191,15 +191,10 @@ class ExportWindow final : public WindowBase, private ScanHost {
         }
         const std::vector<ColumnTableEntry> columns = MakeColumnTable(kNetworkColumns);
         view_->Attach(listWindow_, columns);
-        ListControl* control = view_->Control();
-        if (control != nullptr) {
-            control->SuspendRedraw();
-        }
+        SendMessageW(listWindow_, WM_SETREDRAW, FALSE, 0);
         view_->InsertColumns();
         view_->CreateImageLists(instance);
-        if (control != nullptr) {
-            control->ResumeRedraw();
-        }
+        SendMessageW(listWindow_, WM_SETREDRAW, TRUE, 0);
         // Read only: nothing of this run goes back into the file.
         SettingsPass pass;
         pass.settings = &settings_;

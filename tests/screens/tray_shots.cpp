@@ -1,6 +1,7 @@
-// Starts a copy of the program with its notification icon switched on, hides its window as the
-// close box does, and saves what a user sees of the icon: Wine's system tray window with the
-// icon and its tip (tray_icon.bmp), and with the icon's menu open (tray_menu.bmp).
+// Starts a copy of the program with its notification icon switched on, saves its window once
+// the first scans have filled the list (main_window.bmp), hides it as the close box does, and
+// saves what a user sees of the icon: Wine's system tray window with the icon and its tip
+// (tray_icon.bmp), and with the icon's menu open (tray_menu.bmp).
 //
 // Usage: tray_shots <program> <scenario> <folder>
 // The copy, its settings and its scenario go to <folder>\tray; the pictures to <folder>.
@@ -144,6 +145,21 @@ int wmain(int argc, wchar_t** argv) {
             10000)) {
         result = Fail("the icon did not show in the tray window");
     } else {
+        // The window with the rows of the first scans, one of them clicked.
+        Sleep(3000);
+        if (HWND list = FindWindowExW(main, nullptr, L"SysListView32", nullptr)) {
+            const LPARAM point = MAKELPARAM(60, 40);
+            PostMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, point);
+            PostMessageW(list, WM_LBUTTONUP, 0, point);
+        }
+        SetForegroundWindow(main);
+        Sleep(500);
+        RECT mainRect{};
+        GetWindowRect(main, &mainRect);
+        if (!Save(mainRect, folder, L"main_window.bmp")) {
+            result = 1;
+        }
+
         // The close box hides the window into the icon; the scans fill the tip meanwhile.
         PostMessageW(main, WM_CLOSE, 0, 0);
         WaitFor([&] { return !IsWindowVisible(main); }, 10000);

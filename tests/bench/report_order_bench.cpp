@@ -99,6 +99,10 @@ struct Fixture {
     int next = 0;
 };
 
+// Every case prepares its next round untimed (a scan result, and the steps around the one that
+// is timed), which costs more than the timed step: a fixed number of rounds keeps a run short.
+constexpr int kRounds = 30;
+
 // One steady scan result: merge, sync and sort again, sorted by SSID (0) or RSSI (12).
 void BM_SteadyScanResult(benchmark::State& state) {
     Fixture fixture(static_cast<int>(state.range(0)));
@@ -118,6 +122,7 @@ BENCHMARK(BM_SteadyScanResult)
     ->Args({100000, 0})
     ->Args({10000, 12})
     ->Args({100000, 12})
+    ->Iterations(kRounds)
     ->Unit(benchmark::kMillisecond);
 
 // The parts of a steady scan result alone: 0 merge, 1 sync, 2 sort again by SSID.
@@ -160,6 +165,7 @@ void BM_SteadyScanResultPart(benchmark::State& state) {
 }
 BENCHMARK(BM_SteadyScanResultPart)
     ->ArgsProduct({{10000, 100000}, {0, 1, 2}})
+    ->Iterations(kRounds)
     ->Unit(benchmark::kMillisecond);
 
 // A click on the SSID header while sorted by RSSI: every item placed anew.
@@ -172,7 +178,11 @@ void BM_ClickSort(benchmark::State& state) {
         fixture.view.Sort(0, true);
     }
 }
-BENCHMARK(BM_ClickSort)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClickSort)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(kRounds)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zembrin

@@ -45,19 +45,10 @@ class OrderOnlyControl final : public ListControl {
     int count_ = 0;
 };
 
-MacBytes MacOf(int number) {
-    return {0x00,
-            0x1A,
-            0x2B,
-            static_cast<std::uint8_t>(number >> 16),
-            static_cast<std::uint8_t>(number >> 8),
-            static_cast<std::uint8_t>(number)};
-}
-
 BssRecord Heard(int number, int round) {
     const std::string ssid = "Net-" + std::to_string((number * 7919) % 100000);
     return test::MakeBss({.ssid = ssid,
-                          .mac = MacOf(number),
+                          .mac = test::NumberedMac(number),
                           .phy = 7,
                           .rssi = -30 - (number + round * 7) % 60,
                           .quality = static_cast<std::uint32_t>(20 + (number * 37 + round) % 80),

@@ -20,15 +20,6 @@ using test::FakePlatform;
 
 constexpr int kSnapshotRecords = 100;
 
-MacBytes MacOf(int number) {
-    return {0x00,
-            0x1A,
-            0x2B,
-            static_cast<std::uint8_t>(number >> 16),
-            static_cast<std::uint8_t>(number >> 8),
-            static_cast<std::uint8_t>(number)};
-}
-
 std::string SsidOf(int number) {
     return "Network-" + std::to_string(number % 977);  // names shared by several access points
 }
@@ -53,7 +44,7 @@ std::unique_ptr<NetworkTable> MakeTable(const FakePlatform& platform, int rows) 
         NetworkEntry entry;
         const std::string ssid = SsidOf(i);
         entry.Ssid.Assign(std::u16string(ssid.begin(), ssid.end()));
-        entry.MacAddress = MacOf(i);
+        entry.MacAddress = test::NumberedMac(i);
         entry.Frequency = 2412000 + 5000 * (i % 13);
         entry.AverageSignal = static_cast<std::uint16_t>(i % 100);
         entry.SecurityEnabled = i % 3 == 0 ? 0 : 1;
@@ -79,7 +70,7 @@ struct Snapshot {
                                                      .phyTypes = {7},
                                                      .quality = 60}));
             bss.push_back(test::MakeBss({.ssid = ssid,
-                                         .mac = MacOf(number),
+                                         .mac = test::NumberedMac(number),
                                          .phy = 7,
                                          .rssi = -55,
                                          .quality = static_cast<std::uint32_t>(number % 100),

@@ -63,6 +63,16 @@ struct BssSpec {
     std::initializer_list<std::uint16_t> rates = {};
 };
 
+// A MAC address of one maker, numbered: a distinct address for each number below 2^24.
+inline MacBytes NumberedMac(int number) {
+    return {0x00,
+            0x1A,
+            0x2B,
+            static_cast<std::uint8_t>(number >> 16),
+            static_cast<std::uint8_t>(number >> 8),
+            static_cast<std::uint8_t>(number)};
+}
+
 inline BssRecord MakeBss(const BssSpec& spec) {
     BssRecord record;
     record.Ssid = MakeSsid(spec.ssid);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <limits>
 
@@ -21,42 +22,76 @@ inline unsigned Digit(std::uint64_t key, int digit) {
     return static_cast<unsigned>(key >> (digit * 8)) & 0xFF;
 }
 
-template <typename Item>
-void CountDigits(const Item* items, std::size_t count, Histograms& histograms) {
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint64_t key = items[i].key;
-        for (int digit = 0; digit < kDigitCount; ++digit) {
-            ++histograms[digit][Digit(key, digit)];
+// The digits, least significant first, in which some of the keys differ, given the bits set in
+// every key and those set in any. A digit that is the same in every key would put every item in
+// one bucket: it is neither counted nor sorted by (most keys share their high digits).
+struct Digits {
+    std::array<int, kDigitCount> digits{};
+    int count = 0;
+};
+
+Digits DigitsThatDiffer(std::uint64_t inEvery, std::uint64_t inAny) {
+    Digits differ;
+    for (int digit = 0; digit < kDigitCount; ++digit) {
+        if (Digit(inEvery ^ inAny, digit) != 0) {
+            differ.digits[differ.count++] = digit;
         }
+    }
+    return differ;
+}
+
+// Counts a key in the histograms of the digits that differ (set to zero before the first).
+inline void CountKey(std::uint64_t key, const Digits& differ, Histograms& histograms) {
+    for (int pass = 0; pass < differ.count; ++pass) {
+        ++histograms[differ.digits[pass]][Digit(key, differ.digits[pass])];
     }
 }
 
-// Sorts items[0, count) stably by their keys, whose digits `histograms` counts (CountDigits),
-// through `spare` (as many items). A digit that puts every item in one bucket changes nothing
-// and is skipped: most keys share their high digits.
-template <typename Item>
-void RadixSort(Item* items, Item* spare, std::size_t count, Histograms& histograms) {
+void ClearCounts(const Digits& differ, Histograms& histograms) {
+    for (int pass = 0; pass < differ.count; ++pass) {
+        histograms[differ.digits[pass]].fill(0);
+    }
+}
+
+// Turns the counts of a digit's buckets into the positions where each bucket begins.
+void PlaceBuckets(std::array<std::uint32_t, kBucketCount>& buckets) {
+    std::uint32_t next = 0;
+    for (std::uint32_t& bucket : buckets) {
+        const std::uint32_t size = bucket;
+        bucket = next;
+        next += size;
+    }
+}
+
+// Sorts items[0, count) stably by the digits `differ` of their keys (digit d of an item:
+// (keyOf(item) >> shiftOf(d)) & 0xFF), counted in `histograms`, through `spare` (as many
+// items); the last pass hands each item to put(position, item).
+template <typename Item, typename KeyOf, typename ShiftOf, typename Put>
+void RadixSort(Item* items,
+               Item* spare,
+               std::size_t count,
+               Histograms& histograms,
+               const Digits& differ,
+               const KeyOf& keyOf,
+               const ShiftOf& shiftOf,
+               const Put& put) {
     Item* from = items;
     Item* to = spare;
-    for (int digit = 0; digit < kDigitCount; ++digit) {
-        std::array<std::uint32_t, kBucketCount>& buckets = histograms[digit];
-        if (buckets[Digit(from[0].key, digit)] == count) {
-            continue;
-        }
-        std::uint32_t next = 0;
-        for (std::uint32_t& bucket : buckets) {
-            const std::uint32_t size = bucket;
-            bucket = next;
-            next += size;
+    for (int pass = 0; pass < differ.count; ++pass) {
+        std::array<std::uint32_t, kBucketCount>& buckets = histograms[differ.digits[pass]];
+        const int shift = shiftOf(differ.digits[pass]);
+        PlaceBuckets(buckets);
+        if (pass + 1 == differ.count) {
+            for (std::size_t i = 0; i < count; ++i) {
+                put(buckets[static_cast<unsigned>(keyOf(from[i]) >> shift) & 0xFF]++, from[i]);
+            }
+            return;
         }
         for (std::size_t i = 0; i < count; ++i) {
             const Item item = from[i];
-            to[buckets[Digit(item.key, digit)]++] = item;
+            to[buckets[static_cast<unsigned>(keyOf(item) >> shift) & 0xFF]++] = item;
         }
         std::swap(from, to);
-    }
-    if (from != items) {
-        std::copy(from, from + count, items);
     }
 }
 
@@ -73,8 +108,9 @@ void InsertionSort(Item* items, std::size_t count, const Before& before) {
     }
 }
 
-struct NumberItem {
-    std::uint64_t key;  // the number with its sign bit flipped, complemented when descending
+// A number's key when its bits and its row's do not fit in one word together.
+struct WideItem {
+    std::uint64_t key;
     std::uint32_t row;
 };
 
@@ -89,8 +125,7 @@ constexpr std::uint64_t kUnitsMask = 0xFFFF;
 struct TextItem {
     std::uint64_t key;  // the chunk at the current level, complemented when descending
     std::uint32_t row;
-    std::uint32_t start;  // the text in the pool
-    std::uint32_t end;
+    std::uint32_t start;  // where the row's text begins in the pool
 };
 
 struct TextRun {
@@ -101,7 +136,8 @@ struct TextRun {
 
 class TextSorter {
   public:
-    TextSorter(std::u16string_view pool, bool descending) : pool_(pool), descending_(descending) {}
+    TextSorter(std::u16string_view pool, std::span<const std::uint32_t> ends, bool descending)
+        : pool_(pool), ends_(ends), descending_(descending) {}
 
     // Sorts items[0, count) through spare (as many items); `runs` has room for count / kSmallRun
     // runs so that the sort itself allocates nothing.
@@ -112,14 +148,29 @@ class TextSorter {
             const TextRun run = runs.back();
             runs.pop_back();
             TextItem* first = items + run.begin;
-            for (std::array<std::uint32_t, kBucketCount>& buckets : histograms) {
-                buckets.fill(0);
-            }
+            std::uint64_t inEvery = ~std::uint64_t{0};
+            std::uint64_t inAny = 0;
             for (std::size_t i = 0; i < run.count; ++i) {
-                first[i].key = ChunkKey(first[i], run.depth);
+                const std::uint64_t key = ChunkKey(first[i], run.depth);
+                first[i].key = key;
+                inEvery &= key;
+                inAny |= key;
             }
-            CountDigits(first, run.count, histograms);
-            RadixSort(first, spare + run.begin, run.count, histograms);
+            const Digits differ = DigitsThatDiffer(inEvery, inAny);
+            ClearCounts(differ, histograms);
+            for (std::size_t i = 0; i < run.count; ++i) {
+                CountKey(first[i].key, differ, histograms);
+            }
+            // The passes take turns between the run and its place in `spare`: the last one
+            // writes to the run when it reads from `spare`.
+            TextItem* const out = differ.count % 2 == 0 ? first : spare + run.begin;
+            RadixSort(
+                first, spare + run.begin, run.count, histograms, differ,
+                [](const TextItem& item) { return item.key; }, [](int digit) { return digit * 8; },
+                [out](std::size_t position, const TextItem& item) { out[position] = item; });
+            if (out != first) {
+                std::copy(out, out + run.count, first);
+            }
             for (std::size_t i = 0; i < run.count;) {
                 std::size_t j = i + 1;
                 while (j < run.count && first[j].key == first[i].key) {
@@ -152,12 +203,12 @@ class TextSorter {
     }
 
     std::u16string_view Rest(const TextItem& item, std::uint32_t depth) const {
-        return pool_.substr(item.start + depth, item.end - item.start - depth);
+        return pool_.substr(item.start + depth, ends_[item.row] - item.start - depth);
     }
 
     std::uint64_t ChunkKey(const TextItem& item, std::uint32_t depth) const {
         const char16_t* units = pool_.data() + item.start + depth;
-        const std::uint32_t left = item.end - item.start - depth;
+        const std::uint32_t left = ends_[item.row] - item.start - depth;
         std::uint64_t key = std::min(left, kChunkUnits);
         switch (key) {
             case 3:
@@ -181,6 +232,7 @@ class TextSorter {
     }
 
     std::u16string_view pool_;
+    std::span<const std::uint32_t> ends_;
     bool descending_;
 };
 
@@ -203,22 +255,58 @@ void StableSortByNumbers(std::vector<std::uint32_t>& order,
     // Unsigned keys in the same order as the numbers; complemented, in the opposite order, and
     // still equal where the numbers are equal, so that the sort keeps those in their order.
     const std::uint64_t flip = (std::uint64_t{1} << 63) ^ (descending ? ~std::uint64_t{0} : 0);
-    std::vector<NumberItem> items(count);
+    std::vector<std::uint64_t> items(count);
+    std::uint64_t inEvery = ~std::uint64_t{0};
+    std::uint64_t inAny = 0;
+    std::uint32_t rows = 0;  // every row's bits
+    // The keys are gathered first, in a loop of loads only: rows scattered over a large table
+    // miss the cache, and the loads wait for each other least without the counts between them.
     for (std::size_t i = 0; i < count; ++i) {
-        items[i] = {static_cast<std::uint64_t>(keys[order[i]]) ^ flip, order[i]};
+        const std::uint64_t key = static_cast<std::uint64_t>(keys[order[i]]) ^ flip;
+        items[i] = key;
+        inEvery &= key;
+        inAny |= key;
+        rows |= order[i];
     }
-    if (count <= kSmallRun) {
-        InsertionSort(items.data(), count,
-                      [](const NumberItem& a, const NumberItem& b) { return a.key < b.key; });
-    } else {
-        std::vector<NumberItem> spare(count);
-        Histograms histograms{};
-        CountDigits(items.data(), count, histograms);
-        RadixSort(items.data(), spare.data(), count, histograms);
+    const Digits differ = DigitsThatDiffer(inEvery, inAny);
+    if (differ.count == 0) {
+        return;  // all keys equal: the order stands
     }
+    Histograms histograms;
+    ClearCounts(differ, histograms);
+    const int rowBits = std::bit_width(rows);
+    const int low = differ.digits[0];
+    const int keyBits = (differ.digits[differ.count - 1] - low + 1) * 8;
+    if (keyBits + rowBits <= 64) {
+        // The digits that differ and the row fit in one word: the key's bits from the lowest
+        // digit that differs up (the higher ones are equal) above the row's.
+        const std::uint64_t keyMask =
+            keyBits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << keyBits) - 1;
+        const std::uint64_t rowMask = (std::uint64_t{1} << rowBits) - 1;
+        for (std::size_t i = 0; i < count; ++i) {
+            CountKey(items[i], differ, histograms);
+            items[i] = (((items[i] >> (low * 8)) & keyMask) << rowBits) | order[i];
+        }
+        std::vector<std::uint64_t> spare(differ.count > 1 ? count : 0);
+        RadixSort(
+            items.data(), spare.data(), count, histograms, differ,
+            [](std::uint64_t item) { return item; },
+            [rowBits, low](int digit) { return rowBits + (digit - low) * 8; },
+            [&order, rowMask](std::size_t position, std::uint64_t item) {
+                order[position] = static_cast<std::uint32_t>(item & rowMask);
+            });
+        return;
+    }
+    std::vector<WideItem> wide(count);
     for (std::size_t i = 0; i < count; ++i) {
-        order[i] = items[i].row;
+        CountKey(items[i], differ, histograms);
+        wide[i] = {items[i], order[i]};
     }
+    std::vector<WideItem> spare(differ.count > 1 ? count : 0);
+    RadixSort(
+        wide.data(), spare.data(), count, histograms, differ,
+        [](const WideItem& item) { return item.key; }, [](int digit) { return digit * 8; },
+        [&order](std::size_t position, const WideItem& item) { order[position] = item.row; });
 }
 
 void StableSortByTexts(std::vector<std::uint32_t>& order,
@@ -242,13 +330,12 @@ void StableSortByTexts(std::vector<std::uint32_t>& order,
     }
     std::vector<TextItem> items(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t row = order[i];
-        items[i] = {0, row, starts[row], ends[row]};
+        items[i] = {0, order[i], starts[order[i]]};
     }
     std::vector<TextItem> spare(count);
     std::vector<TextRun> runs;
     runs.reserve(count / kSmallRun + 1);
-    TextSorter(pool, descending).Sort(items.data(), spare.data(), count, runs);
+    TextSorter(pool, ends, descending).Sort(items.data(), spare.data(), count, runs);
     for (std::size_t i = 0; i < count; ++i) {
         order[i] = items[i].row;
     }

@@ -5,9 +5,17 @@
 #include <bit>
 #include <cstddef>
 #include <limits>
+#include <memory>
 
 namespace zembrin {
 namespace {
+
+// Scratch space for the items, left unset: every item is written before it is read. (Large
+// blocks come fresh from the system, and setting them first would cost as much as a radix pass.)
+template <typename Item>
+std::unique_ptr<Item[]> Scratch(std::size_t count) {
+    return std::make_unique_for_overwrite<Item[]>(count);
+}
 
 // Runs of this many items or fewer are sorted by insertion: a radix pass would spend more on
 // its counts than on the items.
@@ -255,7 +263,7 @@ void StableSortByNumbers(std::vector<std::uint32_t>& order,
     // Unsigned keys in the same order as the numbers; complemented, in the opposite order, and
     // still equal where the numbers are equal, so that the sort keeps those in their order.
     const std::uint64_t flip = (std::uint64_t{1} << 63) ^ (descending ? ~std::uint64_t{0} : 0);
-    std::vector<std::uint64_t> items(count);
+    const auto items = Scratch<std::uint64_t>(count);
     std::uint64_t inEvery = ~std::uint64_t{0};
     std::uint64_t inAny = 0;
     std::uint32_t rows = 0;  // every row's bits
@@ -287,9 +295,9 @@ void StableSortByNumbers(std::vector<std::uint32_t>& order,
             CountKey(items[i], differ, histograms);
             items[i] = (((items[i] >> (low * 8)) & keyMask) << rowBits) | order[i];
         }
-        std::vector<std::uint64_t> spare(differ.count > 1 ? count : 0);
+        const auto spare = Scratch<std::uint64_t>(differ.count > 1 ? count : 0);
         RadixSort(
-            items.data(), spare.data(), count, histograms, differ,
+            items.get(), spare.get(), count, histograms, differ,
             [](std::uint64_t item) { return item; },
             [rowBits, low](int digit) { return rowBits + (digit - low) * 8; },
             [&order, rowMask](std::size_t position, std::uint64_t item) {
@@ -297,14 +305,14 @@ void StableSortByNumbers(std::vector<std::uint32_t>& order,
             });
         return;
     }
-    std::vector<WideItem> wide(count);
+    const auto wide = Scratch<WideItem>(count);
     for (std::size_t i = 0; i < count; ++i) {
         CountKey(items[i], differ, histograms);
         wide[i] = {items[i], order[i]};
     }
-    std::vector<WideItem> spare(differ.count > 1 ? count : 0);
+    const auto spare = Scratch<WideItem>(differ.count > 1 ? count : 0);
     RadixSort(
-        wide.data(), spare.data(), count, histograms, differ,
+        wide.get(), spare.get(), count, histograms, differ,
         [](const WideItem& item) { return item.key; }, [](int digit) { return digit * 8; },
         [&order](std::size_t position, const WideItem& item) { order[position] = item.row; });
 }
@@ -328,14 +336,14 @@ void StableSortByTexts(std::vector<std::uint32_t>& order,
         });
         return;
     }
-    std::vector<TextItem> items(count);
+    const auto items = Scratch<TextItem>(count);
     for (std::size_t i = 0; i < count; ++i) {
         items[i] = {0, order[i], starts[order[i]]};
     }
-    std::vector<TextItem> spare(count);
+    const auto spare = Scratch<TextItem>(count);
     std::vector<TextRun> runs;
     runs.reserve(count / kSmallRun + 1);
-    TextSorter(pool, ends, descending).Sort(items.data(), spare.data(), count, runs);
+    TextSorter(pool, ends, descending).Sort(items.get(), spare.get(), count, runs);
     for (std::size_t i = 0; i < count; ++i) {
         order[i] = items[i].row;
     }

@@ -140,7 +140,12 @@ struct TextRun {
     std::size_t begin;
     std::size_t count;
     std::uint32_t depth;  // the code units that every item of the run has, and has equal
+    bool keyed;           // the items' keys hold their chunk at `depth` already
 };
+
+// A run of more items than this is first split by the highest digit of its chunk that differs,
+// and its parts sorted in turn: each pass over a part then stays within a smaller span of memory.
+constexpr std::size_t kSplitRun = 4096;
 
 class TextSorter {
   public:
@@ -150,21 +155,32 @@ class TextSorter {
     // Sorts items[0, count) through spare (as many items); `runs` has room for count / kSmallRun
     // runs so that the sort itself allocates nothing.
     void Sort(TextItem* items, TextItem* spare, std::size_t count, std::vector<TextRun>& runs) {
-        Settle(items, 0, count, 0, runs);
+        Settle(items, {0, count, 0, false}, runs);
         Histograms histograms;
         while (!runs.empty()) {
             const TextRun run = runs.back();
             runs.pop_back();
-            TextItem* first = items + run.begin;
+            TextItem* const first = items + run.begin;
             std::uint64_t inEvery = ~std::uint64_t{0};
             std::uint64_t inAny = 0;
             for (std::size_t i = 0; i < run.count; ++i) {
-                const std::uint64_t key = ChunkKey(first[i], run.depth);
+                const std::uint64_t key = run.keyed ? first[i].key : ChunkKey(first[i], run.depth);
                 first[i].key = key;
                 inEvery &= key;
                 inAny |= key;
             }
             const Digits differ = DigitsThatDiffer(inEvery, inAny);
+            if (differ.count == 0) {
+                // One chunk for all: the texts go on, or are equal.
+                if (ChunkIsFull(first[0].key)) {
+                    Settle(items, {run.begin, run.count, run.depth + kChunkUnits, false}, runs);
+                }
+                continue;
+            }
+            if (run.count > kSplitRun && differ.count > 1) {
+                Split(items, spare, run, differ.digits[differ.count - 1], histograms, runs);
+                continue;
+            }
             ClearCounts(differ, histograms);
             for (std::size_t i = 0; i < run.count; ++i) {
                 CountKey(first[i].key, differ, histograms);
@@ -185,7 +201,7 @@ class TextSorter {
                     ++j;
                 }
                 if (j - i > 1 && ChunkIsFull(first[i].key)) {
-                    Settle(items, run.begin + i, j - i, run.depth + kChunkUnits, runs);
+                    Settle(items, {run.begin + i, j - i, run.depth + kChunkUnits, false}, runs);
                 }
                 i = j;
             }
@@ -193,21 +209,48 @@ class TextSorter {
     }
 
   private:
-    // Items whose first `depth` code units are equal: sorted at once when they are few, else
-    // left for a radix pass on their next chunk.
-    void Settle(TextItem* items,
-                std::size_t begin,
-                std::size_t count,
-                std::uint32_t depth,
-                std::vector<TextRun>& runs) const {
-        if (count > kSmallRun) {
-            runs.push_back({begin, count, depth});
+    // Orders a large run by one digit of its items' keys (the highest that differs), and leaves
+    // the parts, keyed, for their other digits.
+    void Split(TextItem* items,
+               TextItem* spare,
+               const TextRun& run,
+               int digit,
+               Histograms& histograms,
+               std::vector<TextRun>& runs) const {
+        TextItem* const first = items + run.begin;
+        std::array<std::uint32_t, kBucketCount>& buckets = histograms[digit];
+        buckets.fill(0);
+        for (std::size_t i = 0; i < run.count; ++i) {
+            ++buckets[Digit(first[i].key, digit)];
+        }
+        PlaceBuckets(buckets);
+        TextItem* const to = spare + run.begin;
+        for (std::size_t i = 0; i < run.count; ++i) {
+            to[buckets[Digit(first[i].key, digit)]++] = first[i];
+        }
+        std::copy(to, to + run.count, first);
+        std::size_t begin = 0;
+        for (const std::uint32_t end : buckets) {
+            if (end - begin > 1) {
+                Settle(items, {run.begin + begin, end - begin, run.depth, true}, runs);
+            }
+            begin = end;
+        }
+    }
+
+    // A run whose items have their first `depth` code units equal: sorted at once when it is
+    // small, else left for a radix pass on its next chunk.
+    void Settle(TextItem* items, const TextRun& run, std::vector<TextRun>& runs) const {
+        if (run.count > kSmallRun) {
+            runs.push_back(run);
             return;
         }
-        InsertionSort(items + begin, count, [this, depth](const TextItem& a, const TextItem& b) {
-            const int order = Rest(a, depth).compare(Rest(b, depth));
-            return descending_ ? order > 0 : order < 0;
-        });
+        const std::uint32_t depth = run.depth;
+        InsertionSort(items + run.begin, run.count,
+                      [this, depth](const TextItem& a, const TextItem& b) {
+                          const int order = Rest(a, depth).compare(Rest(b, depth));
+                          return descending_ ? order > 0 : order < 0;
+                      });
     }
 
     std::u16string_view Rest(const TextItem& item, std::uint32_t depth) const {

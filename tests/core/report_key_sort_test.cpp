@@ -23,7 +23,7 @@ enum class Items { Shuffled, Ascending, Descending, SomeRows };
 
 constexpr Items kAllItems[] = {Items::Shuffled, Items::Ascending, Items::Descending,
                                Items::SomeRows};
-constexpr std::size_t kSizes[] = {0, 1, 2, 3, 5, 31, 32, 33, 34, 100, 257, 3000};
+constexpr std::size_t kSizes[] = {0, 1, 2, 3, 5, 31, 32, 33, 34, 100, 257, 3000, 9000};
 constexpr int kSeeds = 3;
 
 const char* ItemsName(Items items) {

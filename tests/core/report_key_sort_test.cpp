@@ -189,6 +189,12 @@ TEST(KeySortTest, TextsGiveTheOrderOfAStableComparisonSort) {
          [&](std::mt19937& r) {
              return Draw(r, std::u16string_view(kSpecial, std::size(kSpecial)), r() % 7);
          }},
+        {"most alike, a few apart in their first code unit",
+         [](std::mt19937& r) {
+             const char16_t first =
+                 r() % 16 == 0 ? static_cast<char16_t>(0x100 * (1 + r() % 200) + u'n') : u'n';
+             return first + Draw(r, u"ab", r() % 5);
+         }},
         {"long shared prefix",
          [](std::mt19937& r) { return std::u16string(40, u'q') + Draw(r, u"ab", r() % 7); }},
         {"long equal texts of a few lengths",

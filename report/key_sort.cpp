@@ -72,8 +72,9 @@ void PlaceBuckets(std::array<std::uint32_t, kBucketCount>& buckets) {
 }
 
 // Sorts items[0, count) stably by the digits `differ` of their keys (digit d of an item:
-// (keyOf(item) >> shiftOf(d)) & 0xFF), counted in `histograms`, through `spare` (as many
-// items); the last pass hands each item to put(position, item).
+// (keyOf(item) >> shiftOf(d)) & 0xFF), counted in `histograms`; the passes before the last go
+// back and forth between `items` and `spare` (as many items, unused with one digit), and the
+// last hands each item to put(position, item).
 template <typename Item, typename KeyOf, typename ShiftOf, typename Put>
 void RadixSort(Item* items,
                Item* spare,

@@ -67,6 +67,7 @@ std::optional<std::size_t> ReportList::AddRow(const ReportRow& record) {
         if (const std::optional<std::size_t> index = rows_->FirstFree(liveBelow_)) {
             rows_->Assign(*index, record);
             liveBelow_ = rows_->At(*index).IsFree() ? *index : *index + 1;
+            ++liveRowChanges_;
             NoteRowChanged(*index);
             OnRowStored(*index);
             return index;
@@ -91,6 +92,7 @@ std::optional<std::size_t> ReportList::AddRow(const ReportRow& record) {
 void ReportList::FreeRow(std::size_t index) {
     rows_->At(index).RowState |= kRowFree;
     liveBelow_ = std::min(liveBelow_, index);
+    ++liveRowChanges_;
     NoteRowChanged(index);
 }
 
@@ -138,6 +140,7 @@ void ReportList::ReleaseRows() {
     }
     rows_->Release();
     liveBelow_ = 0;
+    ++liveRowChanges_;
     std::vector<std::uint32_t>().swap(changedRows_);
     changesOverflowed_ = true;
 }
@@ -191,6 +194,10 @@ bool ReportList::IsColumnSearchable(int column) const {
 
 bool ReportList::IsRowShown(const ReportRow&, std::size_t) const {
     return true;
+}
+
+bool ReportList::ShowsEveryLiveRow() const {
+    return false;
 }
 
 void ReportList::GetRowColors(const ReportRow&, RowColors&) const {}

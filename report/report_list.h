@@ -237,8 +237,9 @@ class ReportList {
     // --- changed rows ---
     // The rows whose values changed since the changes were last cleared: AddRow notes every row
     // it stores, a derived list notes the rows it changes. Readers use them to skip what did not
-    // change; they must still cope with a change that was not noted. When more rows changed than
-    // the record keeps, it overflows and then stands for "any row may have changed".
+    // change: a row changed in place must be noted to be seen (the list view's sort again, the
+    // network table's channels and best mark). When more rows changed than the record keeps, it
+    // overflows and then stands for "any row may have changed".
     void NoteRowChanged(std::size_t index);
     std::span<const std::uint32_t> ChangedRows() const { return changedRows_; }
     bool ChangesOverflowed() const { return changesOverflowed_; }
@@ -307,6 +308,13 @@ class ReportList {
                                 std::u16string& buffer) const;
     // Whether a live row gets a list item.
     virtual bool IsRowShown(const ReportRow& row, std::size_t index) const;
+    // True when IsRowShown answers true for every live row, whatever the row holds: the list
+    // view then looks only at the rows added since it last looked, as long as LiveRowChanges
+    // stays the same. False in the base (a derived list may hide rows).
+    virtual bool ShowsEveryLiveRow() const;
+    // Counts the stored rows that became free slots, the free slots filled again and the
+    // releases of every row.
+    std::uint64_t LiveRowChanges() const { return liveRowChanges_; }
     // The colours of a row while the list draws it; the base leaves them alone.
     virtual void GetRowColors(const ReportRow& row, RowColors& colors) const;
 
@@ -352,6 +360,7 @@ class ReportList {
     std::size_t growthStep_ = kReportListGrowthStep;
     bool reuseFreeSlots_ = true;
     std::size_t liveBelow_ = 0;  // no row below this index is a free slot
+    std::uint64_t liveRowChanges_ = 0;
     std::vector<std::uint32_t> changedRows_;
     bool changesOverflowed_ = false;
     unsigned titleId_ = 0;

@@ -1,5 +1,6 @@
 #include "report/report_view.h"
 
+#include "support/containers.h"
 #include "support/text_util.h"
 
 #include <algorithm>
@@ -44,6 +45,7 @@ bool ReportView::Attach(ListControl* control, std::span<const ColumnTableEntry> 
     control_ = control;
     order_.clear();
     listed_.clear();
+    syncedRowCount_.reset();
     sortedKey_.reset();
     sortedCount_ = 0;
     if (control_ != nullptr) {
@@ -128,6 +130,29 @@ void ReportView::SyncListView() {
         return;
     }
     const std::size_t rowCount = list_.RowCount();
+    if (list_.ShowsEveryLiveRow() && syncedRowCount_ && *syncedRowCount_ <= rowCount &&
+        syncedLiveRowChanges_ == list_.LiveRowChanges() && listed_.size() == *syncedRowCount_) {
+        // No row went and none came back since the last sync: only the rows added since can
+        // need items.
+        try {
+            listed_.resize(rowCount, 0);
+            for (std::size_t index = *syncedRowCount_; index < rowCount; ++index) {
+                ReportRow& row = list_.RowByIndex(index);
+                if (!row.IsFree()) {
+                    row.ImageIndex = list_.GetRowImage(row);
+                    order_.push_back(static_cast<std::uint32_t>(index));
+                    listed_[index] = 1;
+                }
+            }
+            syncedRowCount_ = rowCount;
+        } catch (const std::bad_alloc&) {
+            // Rows not reached get their items at the next sync, which looks at every row.
+            syncedRowCount_.reset();
+        }
+        control_->ShowItems(order_);
+        return;
+    }
+    syncedRowCount_.reset();
     try {
         // Per row: 1 when it is shown, 2 once its item is found. The marks are kept apart from
         // the rows so that the walk over the items, in display order, does not visit the rows.
@@ -176,6 +201,8 @@ void ReportView::SyncListView() {
         if (removed) {
             RestoreSelection(selection);
         }
+        syncedRowCount_ = rowCount;
+        syncedLiveRowChanges_ = list_.LiveRowChanges();
     } catch (const std::bad_alloc&) {
         // The items stay as the control has them; the next sync tries again.
         control_->ShowItems(order_);
@@ -192,28 +219,37 @@ void ReportView::Sort(std::uint32_t requested, bool keepDirection) {
                 RestoreSelection(selection);
             }
         } catch (const std::bad_alloc&) {
-            // The items keep the order they had.
+            // The items keep the order they had; the keys are taken again next time.
             sortedKey_.reset();
+            DropKeys();
         }
     }
     list_.ClearChangedRows();
 }
 
-void ReportView::TakeKeys() {
+void ReportView::DropKeys() {
     keyKind_ = KeyKind::Rows;
-    keysDescending_ = IsSortDescending(columns_.CurrentSortKey());
+    keysColumn_.reset();
     std::vector<std::int64_t>().swap(keyNumbers_);
     std::vector<std::uint32_t>().swap(keyTextStarts_);
     std::vector<std::uint32_t>().swap(keyTextEnds_);
     std::u16string().swap(keyPool_);
+    keyPoolGarbage_ = 0;
+}
+
+void ReportView::TakeKeys() {
+    const int column = SortColumn(columns_.CurrentSortKey());
+    const std::size_t rowCount = list_.RowCount();
+    keyKind_ = KeyKind::Rows;
+    keysColumn_ = column;
+    keyPoolGarbage_ = 0;
     if (order_.empty()) {
         return;
     }
-    const int column = SortColumn(columns_.CurrentSortKey());
-    const std::size_t rowCount = list_.RowCount();
     const ReportRow& first = list_.RowByIndex(order_.front());
     if (list_.SortNumber(column, first)) {
-        std::vector<std::int64_t> numbers(rowCount, 0);
+        ClearForReuse(keyNumbers_, rowCount);
+        keyNumbers_.resize(rowCount, 0);
         for (std::size_t row = 0; row < rowCount; ++row) {
             if (row < listed_.size() && listed_[row] != 0) {
                 const std::optional<std::int64_t> number =
@@ -221,37 +257,92 @@ void ReportView::TakeKeys() {
                 if (!number) {
                     return;  // not a number for every row: the rows are compared
                 }
-                numbers[row] = *number;
+                keyNumbers_[row] = *number;
             }
         }
-        keyNumbers_.swap(numbers);
         keyKind_ = KeyKind::Numbers;
         return;
     }
     if (list_.CompareRows(column, first, first) != kNoOpinion) {
         return;
     }
-    std::vector<std::uint32_t> starts(rowCount, 0);
-    std::vector<std::uint32_t> ends(rowCount, 0);
-    std::u16string pool;
+    ClearForReuse(keyTextStarts_, rowCount);
+    ClearForReuse(keyTextEnds_, rowCount);
+    keyTextStarts_.resize(rowCount, 0);
+    keyTextEnds_.resize(rowCount, 0);
+    keyPool_.clear();
     for (std::size_t row = 0; row < rowCount; ++row) {
-        if (row < listed_.size() && listed_[row] != 0) {
-            const std::u16string_view text = list_.GetColumnText(row, column, buffers_[0]);
-            if (pool.size() + text.size() > std::numeric_limits<std::uint32_t>::max()) {
-                return;
-            }
-            starts[row] = static_cast<std::uint32_t>(pool.size());
-            for (const char16_t c : text) {
-                pool.push_back((c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a')
-                                                        : c);
-            }
-            ends[row] = static_cast<std::uint32_t>(pool.size());
+        if (row < listed_.size() && listed_[row] != 0 && !AppendTextKey(row, column)) {
+            return;
         }
     }
-    keyTextStarts_.swap(starts);
-    keyTextEnds_.swap(ends);
-    keyPool_.swap(pool);
     keyKind_ = KeyKind::Texts;
+}
+
+bool ReportView::AppendTextKey(std::size_t row, int column) {
+    const std::u16string_view text = list_.GetColumnText(row, column, buffers_[0]);
+    if (keyPool_.size() + text.size() > std::numeric_limits<std::uint32_t>::max()) {
+        return false;
+    }
+    const std::size_t start = keyPool_.size();
+    keyPool_.append(text);
+    for (std::size_t i = start; i < keyPool_.size(); ++i) {
+        const char16_t c = keyPool_[i];
+        if (c >= u'A' && c <= u'Z') {
+            keyPool_[i] = static_cast<char16_t>(c - u'A' + u'a');
+        }
+    }
+    keyTextStarts_[row] = static_cast<std::uint32_t>(start);
+    keyTextEnds_[row] = static_cast<std::uint32_t>(keyPool_.size());
+    return true;
+}
+
+bool ReportView::RetakeKeys(std::span<const std::uint32_t> rows) {
+    if (!keysColumn_ || keyKind_ == KeyKind::Rows) {
+        return keyKind_ == KeyKind::Rows;  // the rows themselves are compared
+    }
+    const int column = *keysColumn_;
+    const std::size_t rowCount = list_.RowCount();
+    if (keyKind_ == KeyKind::Numbers) {
+        keyNumbers_.resize(rowCount, 0);
+        for (const std::uint32_t row : rows) {
+            const std::optional<std::int64_t> number =
+                list_.SortNumber(column, list_.RowByIndex(row));
+            if (!number) {
+                return false;
+            }
+            keyNumbers_[row] = *number;
+        }
+        return true;
+    }
+    keyTextStarts_.resize(rowCount, 0);
+    keyTextEnds_.resize(rowCount, 0);
+    for (const std::uint32_t row : rows) {
+        keyPoolGarbage_ += keyTextEnds_[row] - keyTextStarts_[row];
+        if (!AppendTextKey(row, column)) {
+            return false;
+        }
+    }
+    if (keyPoolGarbage_ > keyPool_.size() / 2) {
+        // More than half the pool is texts of keys retaken since: the listed rows' keys are
+        // copied into a new pool.
+        std::u16string pool;
+        pool.reserve(keyPool_.size() - keyPoolGarbage_);
+        for (std::size_t row = 0; row < rowCount; ++row) {
+            if (row < listed_.size() && listed_[row] != 0) {
+                const std::uint32_t start = keyTextStarts_[row];
+                keyTextStarts_[row] = static_cast<std::uint32_t>(pool.size());
+                pool.append(keyPool_, start, keyTextEnds_[row] - start);
+                keyTextEnds_[row] = static_cast<std::uint32_t>(pool.size());
+            } else {
+                keyTextStarts_[row] = 0;
+                keyTextEnds_[row] = 0;
+            }
+        }
+        keyPool_.swap(pool);
+        keyPoolGarbage_ = 0;
+    }
+    return true;
 }
 
 int ReportView::CompareKeys(std::uint32_t a, std::uint32_t b) noexcept {
@@ -277,28 +368,26 @@ int ReportView::CompareKeys(std::uint32_t a, std::uint32_t b) noexcept {
     return keysDescending_ ? -result : result;
 }
 
+void ReportView::SortByKeys(std::vector<std::uint32_t>& rows) {
+    const auto before = [this](std::uint32_t a, std::uint32_t b) { return CompareKeys(a, b) < 0; };
+    std::stable_sort(rows.begin(), rows.end(), before);
+}
+
 bool ReportView::OrderItems() {
     const SortKey key = columns_.CurrentSortKey();
-    TakeKeys();
-    struct KeyRelease {
-        ReportView& view;
-        ~KeyRelease() {
-            std::vector<std::int64_t>().swap(view.keyNumbers_);
-            std::vector<std::uint32_t>().swap(view.keyTextStarts_);
-            std::vector<std::uint32_t>().swap(view.keyTextEnds_);
-            std::u16string().swap(view.keyPool_);
-            view.keyKind_ = KeyKind::Rows;
-        }
-    } release{*this};
-    const auto before = [this](std::uint32_t a, std::uint32_t b) { return CompareKeys(a, b) < 0; };
-    std::vector<std::uint32_t> ordered;
+    keysDescending_ = IsSortDescending(key);
+    std::vector<std::uint32_t>& ordered = ordered_;
+    ClearForReuse(ordered, order_.size());
     bool placed = false;
-    if (sortedKey_ == key && !list_.ChangesOverflowed()) {
+    if (sortedKey_ == key && keysColumn_ == SortColumn(key) && !list_.ChangesOverflowed()) {
         placed = PlaceChangedItems(ordered);
     }
     if (!placed) {
+        // Every listed row's key is taken again: the order no longer depends on what was
+        // noted as changed.
+        TakeKeys();
         ordered = order_;
-        std::stable_sort(ordered.begin(), ordered.end(), before);
+        SortByKeys(ordered);
     }
     sortedKey_ = key;
     sortedCount_ = ordered.size();
@@ -310,8 +399,10 @@ bool ReportView::OrderItems() {
 }
 
 // The items sorted before by the same key stay in their order when their rows did not change:
-// only the changed rows and the items added since are sorted, then merged in. False when that
-// does not hold (an unchanged row out of place: a change nobody noted) or would not pay.
+// only the changed rows and the items added since get their keys again and are sorted, then
+// each is placed after the staying items that do not sort after it. False when that would not
+// pay (then everything is sorted), or, when the rows themselves are compared, an unchanged row
+// is found out of place (a change nobody noted).
 bool ReportView::PlaceChangedItems(std::vector<std::uint32_t>& ordered) {
     const std::size_t rowCount = list_.RowCount();
     moving_.assign(rowCount, 0);
@@ -333,8 +424,10 @@ bool ReportView::PlaceChangedItems(std::vector<std::uint32_t>& ordered) {
     if (movingCount > order_.size() / 4 + 16) {
         return false;
     }
-    std::vector<std::uint32_t> staying;
-    std::vector<std::uint32_t> moving;
+    std::vector<std::uint32_t>& staying = staying_;
+    std::vector<std::uint32_t>& moving = movingRows_;
+    ClearForReuse(staying, order_.size());
+    ClearForReuse(moving, movingCount);
     staying.reserve(order_.size());
     moving.reserve(movingCount);
     for (const std::uint32_t row : order_) {
@@ -342,16 +435,46 @@ bool ReportView::PlaceChangedItems(std::vector<std::uint32_t>& ordered) {
             moving.push_back(row);
             continue;
         }
-        if (!staying.empty() && CompareKeys(staying.back(), row) > 0) {
+        if (keyKind_ == KeyKind::Rows && !staying.empty() && CompareKeys(staying.back(), row) > 0) {
             return false;
         }
         staying.push_back(row);
     }
-    const auto before = [this](std::uint32_t a, std::uint32_t b) { return CompareKeys(a, b) < 0; };
-    std::stable_sort(moving.begin(), moving.end(), before);
-    ordered.resize(order_.size());
-    std::merge(staying.begin(), staying.end(), moving.begin(), moving.end(), ordered.begin(),
-               before);
+    if (!RetakeKeys(moving)) {
+        return false;
+    }
+    SortByKeys(moving);
+    // Each moving row goes after the staying rows that do not sort after it: its place is
+    // searched from the last one's onwards in growing steps, then halved, so that a few changed
+    // rows among many cost few comparisons.
+    ordered.reserve(order_.size());
+    std::size_t from = 0;
+    for (const std::uint32_t row : moving) {
+        const auto after = [&](std::size_t index) { return CompareKeys(row, staying[index]) < 0; };
+        std::size_t low = from;
+        std::size_t step = 1;
+        std::size_t high = from;
+        while (high < staying.size() && !after(high)) {
+            low = high + 1;
+            high = from + step;
+            step *= 2;
+        }
+        high = std::min(high, staying.size());
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (after(middle)) {
+                high = middle;
+            } else {
+                low = middle + 1;
+            }
+        }
+        ordered.insert(ordered.end(), staying.begin() + static_cast<std::ptrdiff_t>(from),
+                       staying.begin() + static_cast<std::ptrdiff_t>(low));
+        ordered.push_back(row);
+        from = low;
+    }
+    ordered.insert(ordered.end(), staying.begin() + static_cast<std::ptrdiff_t>(from),
+                   staying.end());
     return true;
 }
 

@@ -88,10 +88,11 @@ class ReportView {
     // Sorts the items by a column, or by the saved key (kSortBySavedKey): the columns take the
     // key (ReportColumns::SelectSortKey, which moves the header's sort mark), then the items are
     // ordered by it. Rows that compare equal keep their relative order. When the items were
-    // sorted by the same key before, only the rows changed since (ReportList::ChangedRows) and
-    // the items added since are placed anew, and nothing happens when the order stands; any
-    // other row found out of place makes it a full sort. Selection and focus stay with their
-    // rows. The list's changed rows are cleared.
+    // sorted by the same key before, only the rows noted as changed since (ReportList::
+    // ChangedRows) and the items added since are placed anew: a row changed in place without a
+    // note keeps its item's place until the next full sort (another key, or another
+    // direction). Selection and focus stay with their rows. The list's changed rows are
+    // cleared.
     void Sort(std::uint32_t requested, bool keepDirection);
     // The ascending order of two rows by the current key's column, reversed when the key is
     // descending; rows beyond the storage compare equal.
@@ -117,12 +118,19 @@ class ReportView {
     // Orders the items by the current key; true when the order changed.
     bool OrderItems();
     bool PlaceChangedItems(std::vector<std::uint32_t>& ordered);
-    // Takes every listed row's sort key by the current key's column (TakeKeys) so that two rows
-    // compare without reading the rows: its number, or its text with A-Z folded to a-z.
+    // Takes every listed row's sort key by the current key's column so that two rows compare
+    // without reading the rows: its number, or its text with A-Z folded to a-z. The keys are
+    // kept for the next sort by the same column, which retakes only the keys of the rows that
+    // changed (RetakeKeys; false when a row has no number any more).
     void TakeKeys();
+    bool RetakeKeys(std::span<const std::uint32_t> rows);
+    bool AppendTextKey(std::size_t row, int column);
+    void DropKeys();
     // -1, 0 or +1: the ascending order of two listed rows by the keys taken, reversed for a
     // descending key.
     int CompareKeys(std::uint32_t a, std::uint32_t b) noexcept;
+    // Sorts row indexes by their keys; rows with equal keys keep their order.
+    void SortByKeys(std::vector<std::uint32_t>& rows);
 
     ReportList& list_;
     ListControl* control_ = nullptr;
@@ -132,15 +140,25 @@ class ReportView {
     std::vector<std::uint8_t> listed_;  // per row index: 1 when the row has an item
     std::vector<std::uint8_t> moving_;  // per row index: scratch of a sort
     std::vector<std::uint8_t> marks_;   // per row index: scratch of a sync
-    // The keys of one sort, per row index: numbers, or texts in one pool.
+    // The rows there were, and the list's LiveRowChanges, when the last sync looked at every
+    // row; none when the next sync must look at every row.
+    std::optional<std::size_t> syncedRowCount_;
+    std::uint64_t syncedLiveRowChanges_ = 0;
+    // The sort keys, per row index: numbers, or texts in one pool; taken for the column
+    // keysColumn_ (none when there are none).
     enum class KeyKind { Rows, Numbers, Texts };
     KeyKind keyKind_ = KeyKind::Rows;
     bool keysDescending_ = false;
+    std::optional<int> keysColumn_;
     std::vector<std::int64_t> keyNumbers_;
-    std::vector<std::uint32_t>
-        keyTextEnds_;  // a row's text ends here; it begins where row-1's ends
-    std::vector<std::uint32_t> keyTextStarts_;
+    std::vector<std::uint32_t> keyTextStarts_;  // a row's text is keyPool_[start, end)
+    std::vector<std::uint32_t> keyTextEnds_;
     std::u16string keyPool_;
+    std::size_t keyPoolGarbage_ = 0;  // pool characters of keys taken again since
+    // The work vectors of a sort, kept for the next one.
+    std::vector<std::uint32_t> ordered_;
+    std::vector<std::uint32_t> staying_;
+    std::vector<std::uint32_t> movingRows_;
     // The key the items were last sorted by, and how many leading items were sorted then (the
     // items after them came later).
     std::optional<SortKey> sortedKey_;

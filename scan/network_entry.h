@@ -150,27 +150,29 @@ class NetworkEntry final : public ReportRow {
     // True when the MAC address is all 0x00 or all 0xFF (no address to show or look up).
     bool HasNoMacAddress() const;
 
-    FixedText<34> Ssid;                // the SSID bytes (at most 32) in the ANSI code page
-    std::uint16_t LastSignal = 0;      // quality of the latest detection, 0-100
-    std::uint16_t AverageSignal = 0;   // SignalSum / DetectionCount, halves rounded up
-    std::uint32_t DetectionCount = 0;  // merges in which the row was found
-    std::uint32_t SignalSum = 0;       // sum of LastSignal over those merges
-    std::int32_t Connectable = 0;      // boolean
-    std::uint32_t PhyTypeCount = 0;    // valid entries of PhyTypes (the list shows at most 8)
-    std::array<std::uint32_t, kMaxPhyTypeCount> PhyTypes{};  // DOT11_PHY_TYPE codes
-    std::int32_t SecurityEnabled = 0;                        // boolean
+    // The key and the fields every merge updates come first, so that a merge reaches a row it
+    // heard again in as few cache lines as possible.
+    MacBytes MacAddress{};              // BSSID; all zero when no access point supplied one
+    std::uint16_t LastSignal = 0;       // quality of the latest detection, 0-100
+    std::uint16_t AverageSignal = 0;    // SignalSum / DetectionCount, halves rounded up
+    std::uint32_t DetectionCount = 0;   // merges in which the row was found
+    std::uint32_t SignalSum = 0;        // sum of LastSignal over those merges
+    std::int32_t SecurityEnabled = 0;   // boolean
     std::uint32_t AuthAlgorithm = 0;    // DOT11_AUTH_ALGORITHM, or a WZC authentication mode
     std::uint32_t CipherAlgorithm = 0;  // DOT11_CIPHER_ALGORITHM
-    FileTime FirstDetection = 0;        // UTC
-    FileTime LastDetection = 0;         // UTC
-    std::int32_t IsBest = 0;            // best open network mark
-    MacBytes MacAddress{};              // BSSID; all zero when no access point supplied one
     std::int32_t Rssi = 0;              // dBm
-    std::uint32_t MaxSpeed = 0;         // whole Mbps
     std::uint32_t Frequency = 0;        // channel centre frequency, kHz
     std::int32_t ChannelNumber = 0;     // 2.4 GHz channel from Frequency, 0 when none
-    SharedText<255> CompanyName;        // vendor of the MAC prefix
-    std::int32_t Paired = 0;            // scratch flag of one merge
+    std::int32_t IsBest = 0;            // best open network mark
+    FileTime LastDetection = 0;         // UTC
+    FixedText<34> Ssid;                 // the SSID bytes (at most 32) in the ANSI code page
+    std::int32_t Connectable = 0;       // boolean
+    std::uint32_t PhyTypeCount = 0;     // valid entries of PhyTypes (the list shows at most 8)
+    std::array<std::uint32_t, kMaxPhyTypeCount> PhyTypes{};  // DOT11_PHY_TYPE codes
+    FileTime FirstDetection = 0;                             // UTC
+    std::uint32_t MaxSpeed = 0;                              // whole Mbps
+    SharedText<255> CompanyName;                             // vendor of the MAC prefix
+    std::int32_t Paired = 0;                                 // scratch flag of one merge
 };
 
 // The 2.4 GHz channel number of a centre frequency in kHz: 1 to 13 in 5 MHz steps from

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "resources/resource_ids.h"
+#include "support/containers.h"
 #include "support/grow_array.h"
 #include "support/text_util.h"
 #include "support/utf8.h"
@@ -91,11 +92,18 @@ std::optional<std::size_t> NetworkTable::FindRow(const ReportRow& record) const 
     if (entry == nullptr || indexBroken_) {
         return ReportList::FindRow(record);
     }
+    return FindRowByHash(*entry, KeyHash(*entry));
+}
+
+std::optional<std::size_t> NetworkTable::FindRowByHash(const NetworkEntry& entry,
+                                                       std::uint64_t hash) const {
+    if (indexBroken_) {
+        return ReportList::FindRow(entry);
+    }
     if (keySlots_.empty()) {
         return std::nullopt;
     }
     // Every row stored under the key lies on the hash's probe run; the lowest live one counts.
-    const std::uint64_t hash = KeyHash(*entry);
     const std::size_t mask = keySlots_.size() - 1;
     std::optional<std::size_t> found;
     for (std::size_t slot = hash & mask; keySlots_[slot].row != kNoKeyRow;
@@ -104,12 +112,36 @@ std::optional<std::size_t> NetworkTable::FindRow(const ReportRow& record) const 
         if (key.hash != hash || (found && key.row >= *found)) {
             continue;
         }
-        const ReportRow& row = RowByIndex(key.row);
-        if (!row.IsFree() && IsSameRow(record, row)) {
+        // Every stored row is a NetworkEntry (the row array holds no other type).
+        const auto& row = static_cast<const NetworkEntry&>(RowByIndex(key.row));
+        if (!row.IsFree() && row.MacAddress == entry.MacAddress &&
+            EqualsNoCase(row.Ssid.View(), entry.Ssid.View())) {
             found = key.row;
         }
     }
     return found;
+}
+
+void NetworkTable::PrefetchKeySlot(std::uint64_t hash) const {
+    if (!keySlots_.empty()) {
+        __builtin_prefetch(&keySlots_[hash & (keySlots_.size() - 1)]);
+    }
+}
+
+void NetworkTable::PrefetchRow(std::uint64_t hash) const {
+    if (keySlots_.empty()) {
+        return;
+    }
+    const KeySlot& key = keySlots_[hash & (keySlots_.size() - 1)];
+    if (key.row != kNoKeyRow && key.hash == hash && key.row < RowCount()) {
+        // The fields a merge reads and writes: from the start up to the first characters of
+        // the SSID (the key and the updated fields lie before it).
+        const auto& row = static_cast<const NetworkEntry&>(RowByIndex(key.row));
+        const auto* ssid = reinterpret_cast<const char*>(&row.Ssid);
+        __builtin_prefetch(&row, 1);
+        __builtin_prefetch(ssid, 1);
+        __builtin_prefetch(ssid + 24, 1);
+    }
 }
 
 bool NetworkTable::StoreKey(std::uint64_t hash, std::uint32_t row) {
@@ -125,6 +157,11 @@ bool NetworkTable::StoreKey(std::uint64_t hash, std::uint32_t row) {
 }
 
 void NetworkTable::OnRowStored(std::size_t index) {
+    try {
+        storedRows_.push_back(static_cast<std::uint32_t>(index));
+    } catch (const std::bad_alloc&) {
+        std::vector<std::uint16_t>().swap(openAverages_);  // the next merge visits every row
+    }
     if (indexBroken_) {
         return;
     }
@@ -151,6 +188,9 @@ void NetworkTable::OnRowStored(std::size_t index) {
 }
 
 void NetworkTable::ReleaseRows() {
+    std::vector<std::uint16_t>().swap(openAverages_);
+    std::vector<std::uint32_t>().swap(storedRows_);
+    bestRow_.reset();
     std::vector<KeySlot>().swap(keySlots_);
     keyCount_ = 0;
     indexBroken_ = false;
@@ -387,8 +427,37 @@ void NetworkTable::AddWzcRecords(std::span<const std::uint8_t> block, bool hasAv
 
 void NetworkTable::FoldFreshEntries() {
     const Clock* clock = GetPlatform().clock;
-    for (const NetworkEntry& fresh : freshEntries_) {
-        const std::optional<std::size_t> found = FindRow(fresh);
+    const std::size_t count = freshEntries_.size();
+    // The keys' hashes first: the slots and rows of the entries a little ahead are then fetched
+    // while the current one is folded, so that a large table's scattered rows do not stall the
+    // merge one after the other.
+    std::vector<std::uint64_t>& hashes = freshHashes_;
+    ClearForReuse(hashes, count);
+    try {
+        hashes.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            hashes[i] = KeyHash(freshEntries_[i]);
+        }
+    } catch (const std::bad_alloc&) {
+        std::vector<std::uint64_t>().swap(hashes);
+    }
+    constexpr std::size_t kSlotsAhead = 16;
+    constexpr std::size_t kRowsAhead = 8;
+    for (std::size_t i = 0; i < count; ++i) {
+        const NetworkEntry& fresh = freshEntries_[i];
+        std::uint64_t hash = 0;
+        if (hashes.empty()) {
+            hash = KeyHash(fresh);
+        } else {
+            hash = hashes[i];
+            if (i + kSlotsAhead < count) {
+                PrefetchKeySlot(hashes[i + kSlotsAhead]);
+            }
+            if (i + kRowsAhead < count) {
+                PrefetchRow(hashes[i + kRowsAhead]);
+            }
+        }
+        const std::optional<std::size_t> found = FindRowByHash(fresh, hash);
         NetworkEntry added;
         NetworkEntry& row = found ? EntryAt(*found) : added;
         if (found) {
@@ -406,56 +475,141 @@ void NetworkTable::FoldFreshEntries() {
         row.AverageSignal = AverageOf(row.SignalSum, row.DetectionCount);
         const FileTime now = clock ? clock->NowUtc() : 0;
         row.LastDetection = now;
+        std::optional<std::size_t> index = found;
         if (found) {
             NoteRowChanged(*found);
         } else {
             added.FirstDetection = now;
-            if (AddRow(added)) {
+            index = AddRow(added);
+            if (index) {
                 ++newEntryCount_;
+            }
+        }
+        // The channel and average while the row is at hand (MarkChannelsAndBest need not
+        // visit it again).
+        if (index) {
+            const std::uint16_t average = MarkChannel(*index);
+            if (*index < openAverages_.size()) {
+                openAverages_[*index] = average;
             }
         }
     }
 }
 
-void NetworkTable::MarkChannelsAndBest() {
-    std::optional<std::size_t> best;
-    std::uint16_t bestAverage = 0;
+std::uint16_t NetworkTable::MarkChannel(std::size_t index) {
+    NetworkEntry& row = EntryAt(index);
+    if (row.IsBest != 0 && bestRow_ != index) {
+        row.IsBest = 0;  // a mark stored with the row; the best row is marked at the end
+        NoteRowChanged(index);
+    }
+    if (row.IsFree()) {
+        return 0;
+    }
+    const std::int32_t channel = ChannelFromFrequency(row.Frequency);
+    if (row.ChannelNumber != channel) {
+        row.ChannelNumber = channel;
+        NoteRowChanged(index);
+    }
+    return row.SecurityEnabled == 0 ? row.AverageSignal : 0;
+}
+
+bool NetworkTable::MarkChangedRows(std::size_t changedBefore, std::size_t storedBefore) {
     const std::size_t count = RowCount();
-    for (std::size_t index = 0; index < count; ++index) {
-        NetworkEntry& row = EntryAt(index);
-        if (row.IsBest != 0) {
-            row.IsBest = 0;
-            NoteRowChanged(index);
+    if (ChangesOverflowed() || openAverages_.size() > count) {
+        return false;
+    }
+    std::vector<std::uint32_t>& visit = visitRows_;
+    ClearForReuse(visit, changedBefore + storedBefore);
+    try {
+        const std::span<const std::uint32_t> changed =
+            ChangedRows().first(std::min(changedBefore, ChangedRows().size()));
+        const std::span<const std::uint32_t> stored =
+            std::span<const std::uint32_t>(storedRows_)
+                .first(std::min(storedBefore, storedRows_.size()));
+        visit.reserve(changed.size() + stored.size() + (count - openAverages_.size()));
+        visit.assign(changed.begin(), changed.end());
+        visit.insert(visit.end(), stored.begin(), stored.end());
+        for (std::size_t index = openAverages_.size(); index < count; ++index) {
+            visit.push_back(static_cast<std::uint32_t>(index));
         }
-        if (row.IsFree()) {
-            continue;
+        openAverages_.resize(count, 0);
+        for (const std::uint32_t index : visit) {
+            if (index < count) {
+                openAverages_[index] = MarkChannel(index);
+            }
         }
-        const std::int32_t channel = ChannelFromFrequency(row.Frequency);
-        if (row.ChannelNumber != channel) {
-            row.ChannelNumber = channel;
-            NoteRowChanged(index);
-        }
-        if (row.SecurityEnabled == 0 && row.AverageSignal > bestAverage) {
-            best = index;
-            bestAverage = row.AverageSignal;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void NetworkTable::MarkChannelsAndBest(std::size_t changedBefore, std::size_t storedBefore) {
+    const std::size_t count = RowCount();
+    // Only the rows the merge folded (marked as it went), the rows changed since the changes
+    // were last cleared and the rows stored since the last merge can have a new channel or
+    // average.
+    // Every row is visited when the record overflowed or the averages could not be kept, and
+    // when the row found best no longer has its average (a row freed or changed unnoted).
+    std::optional<std::size_t> best;
+    bool found = false;
+    if (MarkChangedRows(changedBefore, storedBefore)) {
+        const auto highest = std::max_element(openAverages_.begin(), openAverages_.end());
+        if (highest == openAverages_.end() || *highest == 0) {
+            found = true;
+        } else {
+            const auto index = static_cast<std::size_t>(highest - openAverages_.begin());
+            const NetworkEntry& row = EntryAt(index);
+            if (!row.IsFree() && row.SecurityEnabled == 0 && row.AverageSignal == *highest) {
+                best = index;
+                found = true;
+            }
         }
     }
-    if (best) {
-        EntryAt(*best).IsBest = 1;
-        NoteRowChanged(*best);
+    ClearForReuse(storedRows_, newEntryCount_);
+    if (!found) {
+        std::vector<std::uint16_t>().swap(openAverages_);
+        try {
+            openAverages_.resize(count, 0);
+        } catch (const std::bad_alloc&) {
+            std::vector<std::uint16_t>().swap(openAverages_);  // the walk decides alone
+        }
+        std::uint16_t bestAverage = 0;
+        for (std::size_t index = 0; index < count; ++index) {
+            const std::uint16_t average = MarkChannel(index);
+            if (!openAverages_.empty()) {
+                openAverages_[index] = average;
+            }
+            if (average > bestAverage) {
+                best = index;
+                bestAverage = average;
+            }
+        }
+    }
+
+    if (bestRow_ != best) {
+        if (bestRow_ && *bestRow_ < count) {
+            EntryAt(*bestRow_).IsBest = 0;
+            NoteRowChanged(*bestRow_);
+        }
+        if (best) {
+            EntryAt(*best).IsBest = 1;
+            NoteRowChanged(*best);
+        }
+        bestRow_ = best;
     }
 }
 
 void NetworkTable::MergeSnapshot() {
     newEntryCount_ = 0;
-    std::vector<NetworkEntry>().swap(freshEntries_);
+    // Room for an entry per record of the WLAN lists; the WZC block's records add theirs.
+    const std::size_t records = (lists_.AvailableList ? lists_.AvailableList->size() : 0) +
+                                (lists_.BssList ? lists_.BssList->size() : 0);
+    ClearForReuse(freshEntries_, records);
     freshIndex_.clear();
-    std::vector<std::uint32_t>().swap(freshNext_);
+    ClearForReuse(freshNext_, records);
     freshNamesCollide_ = false;
     try {
-        // Room for an entry per record of the WLAN lists; the WZC block's records add theirs.
-        const std::size_t records = (lists_.AvailableList ? lists_.AvailableList->size() : 0) +
-                                    (lists_.BssList ? lists_.BssList->size() : 0);
         freshEntries_.reserve(records);
         freshNext_.reserve(records);
         freshIndex_.reserve(records);
@@ -472,13 +626,16 @@ void NetworkTable::MergeSnapshot() {
     if (lists_.WzcList) {
         AddWzcRecords(*lists_.WzcList, lists_.AvailableList.has_value());
     }
+    // What was noted before the merge; the merge marks its own rows as it folds them.
+    const std::size_t changedBefore = ChangedRows().size();
+    const std::size_t storedBefore = storedRows_.size();
     FoldFreshEntries();
-    MarkChannelsAndBest();
+    MarkChannelsAndBest(changedBefore, storedBefore);
 
     // The lists belong to the scan; they are not read again.
     lists_ = SnapshotLists{};
     freshIndex_.clear();
-    std::vector<std::uint32_t>().swap(freshNext_);
+    freshNext_.clear();
 }
 
 }  // namespace zembrin

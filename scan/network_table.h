@@ -39,8 +39,11 @@ class NetworkTable final : public ReportList {
     // until MergeSnapshot returns; the merge forgets them when it ends.
     void SetSnapshotLists(const SnapshotLists& lists) { lists_ = lists; }
 
-    // Folds the lists currently set into the rows, then recomputes every row's channel number
-    // and the best open network. NewEntryCount() then tells how many rows were added.
+    // Folds the lists currently set into the rows, then brings every row's channel number and
+    // the best open network up to date. Only the rows noted as changed (ReportList::
+    // ChangedRows; the merge notes its own) and the rows stored since are looked at again: a
+    // row changed in place elsewhere must be noted. NewEntryCount() then tells how many rows
+    // were added.
     void MergeSnapshot();
     void LoadRows() override { MergeSnapshot(); }
 
@@ -75,6 +78,7 @@ class NetworkTable final : public ReportList {
 
     std::u16string GetProgressFormat() const override;
     bool IsColumnSearchable(int column) const override;
+    bool ShowsEveryLiveRow() const override { return true; }
     void GetRowColors(const ReportRow& row, RowColors& colors) const override;
 
     // What the language file asks of HTML output: the character set the page head declares
@@ -112,16 +116,30 @@ class NetworkTable final : public ReportList {
     void LookUpCompany(NetworkEntry& entry);
     std::u16string ConvertSsid(const SsidBytes& ssid) const;
     void FoldFreshEntries();
-    void MarkChannelsAndBest();
+    // Sets a row's channel number from its frequency; its average when it is a live open row,
+    // else 0.
+    std::uint16_t MarkChannel(std::size_t index);
+    // MarkChannel on the rows noted as changed (the first changedBefore of ChangedRows) or
+    // stored (the first storedBefore of storedRows_) before the merge, and on the rows beyond
+    // the averages kept, keeping their averages; false when every row must be visited instead.
+    bool MarkChangedRows(std::size_t changedBefore, std::size_t storedBefore);
+    void MarkChannelsAndBest(std::size_t changedBefore, std::size_t storedBefore);
 
     static std::uint64_t KeyHash(const NetworkEntry& entry);
+    // FindRow of an entry whose KeyHash is `hash`.
+    std::optional<std::size_t> FindRowByHash(const NetworkEntry& entry, std::uint64_t hash) const;
+    // Hints to the processor: the index slot, and the row the slot names, of a key hash.
+    void PrefetchKeySlot(std::uint64_t hash) const;
+    void PrefetchRow(std::uint64_t hash) const;
 
     SnapshotLists lists_;
     std::vector<NetworkEntry> freshEntries_;
     // The fresh entries by the hash of their case-folded SSID, while a merge runs; when two
     // names share a hash the merge walks the entries instead.
     std::unordered_map<std::uint64_t, FreshGroup> freshIndex_;
-    std::vector<std::uint32_t> freshNext_;  // per fresh entry: the next one of its name
+    std::vector<std::uint32_t> freshNext_;    // per fresh entry: the next one of its name
+    std::vector<std::uint64_t> freshHashes_;  // per fresh entry: its KeyHash, while it is folded
+    std::vector<std::uint32_t> visitRows_;    // the rows MarkChangedRows visits
     bool freshNamesCollide_ = false;
     std::size_t newEntryCount_ = 0;
     OuiDatabase vendors_;
@@ -132,6 +150,11 @@ class NetworkTable final : public ReportList {
     };
     std::unordered_map<std::uint32_t, VendorName> vendorNames_;
     bool markBestNetwork_ = true;
+    // Per row: its average signal when it is a live open network, else 0; kept for the rows
+    // visited so far, so that finding the best row does not visit every row.
+    std::vector<std::uint16_t> openAverages_;
+    std::vector<std::uint32_t> storedRows_;  // rows stored since the last merge
+    std::optional<std::size_t> bestRow_;     // the row marked best
     std::u16string htmlCharset_;
     bool htmlRightToLeft_ = false;
     // The rows by key hash, in open addressing with linear probing (a power-of-two number of

@@ -6,10 +6,24 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "support/grow_array.h"
 
 namespace zembrin {
+
+// Empties a work vector that is filled again on every use (a merge, a sort), keeping its storage
+// for the next use: a large block allocated and touched afresh each time costs more in a large
+// list than the work done in it. Storage for more than twice `needed` elements (a one-off large
+// use) is given back.
+template <typename T>
+void ClearForReuse(std::vector<T>& values, std::size_t needed) {
+    if (values.capacity() > 2 * needed + 1024) {
+        std::vector<T>().swap(values);
+    } else {
+        values.clear();
+    }
+}
 
 // A list of strings stored back to back, each with its terminator, in one character pool,
 // with a table of where each starts. It also keeps, for the command line it was split from,

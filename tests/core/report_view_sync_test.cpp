@@ -8,6 +8,7 @@
 #include <limits>
 #include <span>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "scan/network_table.h"
 #include "tests/core/fake_platform.h"
 #include "tests/core/report_view_rows.h"
+#include "tests/core/scan_test_records.h"
 #include "tests/core/settings_test_store.h"
 
 namespace zembrin {
@@ -468,6 +470,111 @@ TEST_F(ViewTest, LayoutIsSavedAndPutBack) {
     test::MemoryStore badSort(SettingsDirection::Load, {{u"Sort", u"17"}});
     loaded.PersistLayout(badSort);
     EXPECT_EQ(loaded.SavedSortKey(), 4u);
+}
+
+// A network table sorted again after every merge, by a text or a number column in either
+// direction, stays sorted with every row listed once: the keys taken for the rows a merge heard
+// again or added, and the pool of text keys once it is rebuilt, give the order the rows give.
+TEST(NetworkSortTest, SortingAgainAfterEveryMergeKeepsTheOrderOfTheRows) {
+    struct Case {
+        int column;
+        bool descending;
+    };
+    const Case cases[] = {{kColumnSsid, false},       {kColumnSsid, true},
+                          {kColumnRssi, false},       {kColumnRssi, true},
+                          {kColumnLastSignal, false}, {kColumnCompanyName, true}};
+    const std::vector<std::string> names = {"Home", "home", "HOME-5G", "Cafe", "", "z", "Z"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "column " << c.column << " descending " << c.descending);
+        test::FakePlatform platform;
+        NetworkTable table(platform.Get());
+        FakeControl control;
+        ReportView view(table);
+        view.Attach(&control, MakeColumnTable(kNetworkColumns));
+        std::mt19937 random(7);
+        const auto heard = [&](int number) {
+            return test::MakeBss(
+                {.ssid = names[static_cast<std::size_t>(number) % names.size()],
+                 .mac = test::NumberedMac(number),
+                 .rssi = -30 - static_cast<std::int32_t>(random() % 60),
+                 .quality = static_cast<std::uint32_t>(random() % 101),
+                 .frequency = 2412000 + 5000 * static_cast<std::uint32_t>(random() % 13)});
+        };
+        const auto merge = [&](const std::vector<BssRecord>& records) {
+            table.SetSnapshotLists({.BssList = std::span<const BssRecord>(records)});
+            table.MergeSnapshot();
+            view.SyncListView();
+        };
+        int next = 0;
+        std::vector<BssRecord> first;
+        for (; next < 200; ++next) {
+            first.push_back(heard(next));
+        }
+        merge(first);
+        view.Sort(static_cast<std::uint32_t>(c.column), false);
+        if (c.descending) {
+            view.Sort(static_cast<std::uint32_t>(c.column), false);
+        }
+        for (int round = 0; round < 20; ++round) {
+            std::vector<BssRecord> records;
+            for (int number = 0; number < next; ++number) {
+                if (random() % 4 == 0) {
+                    records.push_back(heard(number));
+                }
+            }
+            for (int added = 0; added < 3; ++added) {
+                records.push_back(heard(next++));
+            }
+            merge(records);
+            view.Sort(kSortBySavedKey, true);
+
+            ASSERT_EQ(static_cast<std::size_t>(view.ItemCount()), table.RowCount());
+            std::vector<std::uint32_t> rows = view.Order();
+            std::sort(rows.begin(), rows.end());
+            ASSERT_EQ(std::adjacent_find(rows.begin(), rows.end()), rows.end());
+            for (int item = 1; item < view.ItemCount(); ++item) {
+                ASSERT_LE(view.CompareRowIndexes(*view.RowAt(item - 1), *view.RowAt(item)), 0)
+                    << "round " << round << " item " << item;
+            }
+        }
+    }
+}
+
+// A list that shows every live row is synced by looking only at the rows added since, until a
+// row becomes a free slot or a free slot is filled again: then every row is looked at.
+TEST(NetworkSortTest, SyncOfAListThatShowsEveryLiveRowFollowsFreedAndRefilledRows) {
+    test::FakePlatform platform;
+    NetworkTable table(platform.Get());
+    FakeControl control;
+    ReportView view(table);
+    view.Attach(&control, MakeColumnTable(kNetworkColumns));
+    const auto add = [&](int number) {
+        NetworkEntry entry;
+        entry.Ssid.Assign(u"n");
+        entry.MacAddress = test::NumberedMac(number);
+        return table.AddRow(entry);
+    };
+    const auto rows = [&] {
+        std::vector<std::uint32_t> order = view.Order();
+        std::sort(order.begin(), order.end());
+        return order;
+    };
+    add(0);
+    add(1);
+    view.SyncListView();
+    add(2);
+    view.SyncListView();
+    EXPECT_EQ(rows(), (std::vector<std::uint32_t>{0, 1, 2}));
+    table.FreeRow(1);
+    view.SyncListView();
+    EXPECT_EQ(rows(), (std::vector<std::uint32_t>{0, 2}));
+    EXPECT_EQ(add(3), std::optional<std::size_t>(1));  // the free slot is filled again
+    view.SyncListView();
+    EXPECT_EQ(rows(), (std::vector<std::uint32_t>{0, 1, 2}));
+    EXPECT_EQ(add(4), std::optional<std::size_t>(3));
+    view.SyncListView();
+    EXPECT_EQ(rows(), (std::vector<std::uint32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(control.Order().size(), 4u);
 }
 
 }  // namespace

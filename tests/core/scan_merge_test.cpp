@@ -470,8 +470,12 @@ TEST_F(MergeTest, SnapshotWithoutListsRecomputesChannelsAndTheMark) {
     Merge({}, {MakeBss({.ssid = "A", .mac = kMacA, .quality = 40, .frequency = 2412000}),
                MakeBss({.ssid = "B", .mac = kMacB, .quality = 60, .frequency = 2437000})});
     ASSERT_EQ(Row(1).IsBest, 1);
+    // Rows changed in place outside a merge are noted, as the merge notes its own.
+    table_.ClearChangedRows();
     table_.EntryAt(0).Frequency = 2462000;
+    table_.NoteRowChanged(0);
     table_.EntryAt(1).SecurityEnabled = 1;
+    table_.NoteRowChanged(1);
 
     Merge({}, {}, std::nullopt, false, false);
     EXPECT_EQ(table_.NewEntryCount(), 0u);

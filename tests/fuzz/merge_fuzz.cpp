@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <numeric>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -114,6 +115,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         table.SetSnapshotLists(lists);
         table.MergeSnapshot();
         Check(table.RowCount() == before + table.NewEntryCount());
+        if (input.ConsumeBool()) {
+            table.ClearChangedRows();  // as a sort of the list does between merges
+        }
+        // The merge looks again only at the rows it changed, yet every row's channel and the
+        // best mark are as a walk over every row gives them: the first live open row with the
+        // highest average, none while every such average is 0.
+        std::optional<std::size_t> best;
+        std::uint16_t bestAverage = 0;
+        for (std::size_t row = 0; row < table.RowCount(); ++row) {
+            const NetworkEntry& entry = table.EntryAt(row);
+            Check(entry.ChannelNumber == ChannelFromFrequency(entry.Frequency));
+            if (entry.SecurityEnabled == 0 && entry.AverageSignal > bestAverage) {
+                best = row;
+                bestAverage = entry.AverageSignal;
+            }
+        }
+        for (std::size_t row = 0; row < table.RowCount(); ++row) {
+            Check((table.EntryAt(row).IsBest != 0) == (best == row));
+        }
     }
 
     const std::size_t count = table.RowCount();

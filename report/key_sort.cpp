@@ -10,12 +10,30 @@
 namespace zembrin {
 namespace {
 
-// Scratch space for the items, left unset: every item is written before it is read. (Large
-// blocks come fresh from the system, and setting them first would cost as much as a radix pass.)
+// Scratch space for `count` items: a block of the sort's own, left unset (every item is written
+// before it is read; large blocks come fresh from the system, and setting them first would cost
+// as much as a radix pass), or a kept vector, grown when too small.
 template <typename Item>
-std::unique_ptr<Item[]> Scratch(std::size_t count) {
-    return std::make_unique_for_overwrite<Item[]>(count);
-}
+class Scratch {
+  public:
+    Scratch(std::size_t count, std::vector<Item>* kept) {
+        if (kept == nullptr) {
+            own_ = std::make_unique_for_overwrite<Item[]>(count);
+            items_ = own_.get();
+            return;
+        }
+        if (kept->size() < count) {
+            kept->resize(count);
+        }
+        items_ = kept->data();
+    }
+    Item* get() const { return items_; }
+    Item& operator[](std::size_t index) const { return items_[index]; }
+
+  private:
+    std::unique_ptr<Item[]> own_;
+    Item* items_ = nullptr;
+};
 
 // Runs of this many items or fewer are sorted by insertion: a radix pass would spend more on
 // its counts than on the items.
@@ -290,9 +308,39 @@ class TextSorter {
 
 }  // namespace
 
+struct KeySortScratch::Buffers {
+    std::vector<std::uint64_t> numbers;
+    std::vector<std::uint64_t> numberSpare;
+    std::vector<WideItem> wide;
+    std::vector<WideItem> wideSpare;
+    std::vector<TextItem> texts;
+    std::vector<TextItem> textSpare;
+    std::vector<TextRun> runs;
+};
+
+KeySortScratch::KeySortScratch() : buffers_(std::make_unique<Buffers>()) {}
+
+KeySortScratch::~KeySortScratch() = default;
+
+void KeySortScratch::Release() {
+    *buffers_ = Buffers{};
+}
+
+namespace {
+
+// The kept vector of a scratch, or none.
+template <typename Item>
+std::vector<Item>* Kept(KeySortScratch* scratch,
+                        std::vector<Item> KeySortScratch::Buffers::*member) {
+    return scratch != nullptr ? &(scratch->Get().*member) : nullptr;
+}
+
+}  // namespace
+
 void StableSortByNumbers(std::vector<std::uint32_t>& order,
                          std::span<const std::int64_t> keys,
-                         bool descending) {
+                         bool descending,
+                         KeySortScratch* scratch) {
     const std::size_t count = order.size();
     if (count < 2) {
         return;
@@ -307,7 +355,7 @@ void StableSortByNumbers(std::vector<std::uint32_t>& order,
     // Unsigned keys in the same order as the numbers; complemented, in the opposite order, and
     // still equal where the numbers are equal, so that the sort keeps those in their order.
     const std::uint64_t flip = (std::uint64_t{1} << 63) ^ (descending ? ~std::uint64_t{0} : 0);
-    const auto items = Scratch<std::uint64_t>(count);
+    const Scratch<std::uint64_t> items(count, Kept(scratch, &KeySortScratch::Buffers::numbers));
     std::uint64_t inEvery = ~std::uint64_t{0};
     std::uint64_t inAny = 0;
     std::uint32_t rows = 0;  // every row's bits
@@ -339,7 +387,8 @@ void StableSortByNumbers(std::vector<std::uint32_t>& order,
             CountKey(items[i], differ, histograms);
             items[i] = (((items[i] >> (low * 8)) & keyMask) << rowBits) | order[i];
         }
-        const auto spare = Scratch<std::uint64_t>(differ.count > 1 ? count : 0);
+        const Scratch<std::uint64_t> spare(differ.count > 1 ? count : 0,
+                                           Kept(scratch, &KeySortScratch::Buffers::numberSpare));
         RadixSort(
             items.get(), spare.get(), count, histograms, differ,
             [](std::uint64_t item) { return item; },
@@ -349,12 +398,13 @@ void StableSortByNumbers(std::vector<std::uint32_t>& order,
             });
         return;
     }
-    const auto wide = Scratch<WideItem>(count);
+    const Scratch<WideItem> wide(count, Kept(scratch, &KeySortScratch::Buffers::wide));
     for (std::size_t i = 0; i < count; ++i) {
         CountKey(items[i], differ, histograms);
         wide[i] = {items[i], order[i]};
     }
-    const auto spare = Scratch<WideItem>(differ.count > 1 ? count : 0);
+    const Scratch<WideItem> spare(differ.count > 1 ? count : 0,
+                                  Kept(scratch, &KeySortScratch::Buffers::wideSpare));
     RadixSort(
         wide.get(), spare.get(), count, histograms, differ,
         [](const WideItem& item) { return item.key; }, [](int digit) { return digit * 8; },
@@ -365,7 +415,8 @@ void StableSortByTexts(std::vector<std::uint32_t>& order,
                        std::u16string_view pool,
                        std::span<const std::uint32_t> starts,
                        std::span<const std::uint32_t> ends,
-                       bool descending) {
+                       bool descending,
+                       KeySortScratch* scratch) {
     const std::size_t count = order.size();
     if (count < 2) {
         return;
@@ -380,12 +431,14 @@ void StableSortByTexts(std::vector<std::uint32_t>& order,
         });
         return;
     }
-    const auto items = Scratch<TextItem>(count);
+    const Scratch<TextItem> items(count, Kept(scratch, &KeySortScratch::Buffers::texts));
     for (std::size_t i = 0; i < count; ++i) {
         items[i] = {0, order[i], starts[order[i]]};
     }
-    const auto spare = Scratch<TextItem>(count);
-    std::vector<TextRun> runs;
+    const Scratch<TextItem> spare(count, Kept(scratch, &KeySortScratch::Buffers::textSpare));
+    std::vector<TextRun> ownRuns;
+    std::vector<TextRun>& runs = scratch != nullptr ? scratch->Get().runs : ownRuns;
+    runs.clear();
     runs.reserve(count / kSmallRun + 1);
     TextSorter(pool, ends, descending).Sort(items.get(), spare.get(), count, runs);
     for (std::size_t i = 0; i < count; ++i) {

@@ -235,6 +235,7 @@ void ReportView::DropKeys() {
     std::vector<std::uint32_t>().swap(keyTextEnds_);
     std::u16string().swap(keyPool_);
     keyPoolGarbage_ = 0;
+    sortScratch_.Release();
 }
 
 void ReportView::TakeKeys() {
@@ -369,8 +370,22 @@ int ReportView::CompareKeys(std::uint32_t a, std::uint32_t b) noexcept {
 }
 
 void ReportView::SortByKeys(std::vector<std::uint32_t>& rows) {
-    const auto before = [this](std::uint32_t a, std::uint32_t b) { return CompareKeys(a, b) < 0; };
-    std::stable_sort(rows.begin(), rows.end(), before);
+    switch (keyKind_) {
+        case KeyKind::Numbers:
+            StableSortByNumbers(rows, keyNumbers_, keysDescending_, &sortScratch_);
+            break;
+        case KeyKind::Texts:
+            StableSortByTexts(rows, keyPool_, keyTextStarts_, keyTextEnds_, keysDescending_,
+                              &sortScratch_);
+            break;
+        case KeyKind::Rows: {
+            const auto before = [this](std::uint32_t a, std::uint32_t b) {
+                return CompareRowIndexes(a, b) < 0;
+            };
+            std::stable_sort(rows.begin(), rows.end(), before);
+            break;
+        }
+    }
 }
 
 bool ReportView::OrderItems() {

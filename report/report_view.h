@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "report/column_layout.h"
+#include "report/key_sort.h"
 #include "report/list_control.h"
 #include "report/report_columns.h"
 #include "report/report_list.h"
@@ -159,6 +160,7 @@ class ReportView {
     std::vector<std::uint32_t> ordered_;
     std::vector<std::uint32_t> staying_;
     std::vector<std::uint32_t> movingRows_;
+    KeySortScratch sortScratch_;
     // The key the items were last sorted by, and how many leading items were sorted then (the
     // items after them came later).
     std::optional<SortKey> sortedKey_;

@@ -156,6 +156,24 @@ bool NetworkTable::StoreKey(std::uint64_t hash, std::uint32_t row) {
     return true;
 }
 
+void NetworkTable::ReserveKeySlots(std::size_t keys) {
+    // At most half the slots in use, so that probe runs stay short.
+    if (2 * keys <= keySlots_.size()) {
+        return;
+    }
+    std::size_t size = std::max<std::size_t>(64, keySlots_.size());
+    while (size < 2 * keys) {
+        size *= 2;
+    }
+    std::vector<KeySlot> old(size);
+    old.swap(keySlots_);
+    for (const KeySlot& key : old) {
+        if (key.row != kNoKeyRow) {
+            StoreKey(key.hash, key.row);
+        }
+    }
+}
+
 void NetworkTable::OnRowStored(std::size_t index) {
     try {
         storedRows_.push_back(static_cast<std::uint32_t>(index));
@@ -166,16 +184,7 @@ void NetworkTable::OnRowStored(std::size_t index) {
         return;
     }
     try {
-        // At most half the slots in use, so that probe runs stay short.
-        if (2 * (keyCount_ + 1) > keySlots_.size()) {
-            std::vector<KeySlot> old(std::max<std::size_t>(64, 2 * keySlots_.size()));
-            old.swap(keySlots_);
-            for (const KeySlot& key : old) {
-                if (key.row != kNoKeyRow) {
-                    StoreKey(key.hash, key.row);
-                }
-            }
-        }
+        ReserveKeySlots(keyCount_ + 1);
         if (StoreKey(KeyHash(EntryAt(index)), static_cast<std::uint32_t>(index))) {
             ++keyCount_;
         }
@@ -218,16 +227,25 @@ void NetworkTable::GetRowColors(const ReportRow& row, RowColors& colors) const {
 
 // --- merge ---
 
-std::u16string NetworkTable::ConvertSsid(const SsidBytes& ssid) const {
+std::u16string_view NetworkTable::ConvertSsid(const SsidBytes& ssid) {
     const std::size_t length = std::min<std::size_t>(ssid.Length, ssid.Bytes.size());
     const std::string_view bytes(reinterpret_cast<const char*>(ssid.Bytes.data()), length);
+    std::u16string& text = ssidText_;
+    if (std::all_of(bytes.begin(), bytes.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        // Plain ASCII (most names) reads the same in every encoding.
+        text.assign(bytes.begin(), bytes.end());
+        return text;
+    }
     // Phones and current access points send UTF-8 names; older ones send the local code page.
     // Bytes that are valid UTF-8 are almost never meant as anything else.
-    if (std::optional<std::u16string> text = DecodeStrictUtf8(bytes)) {
-        return std::move(*text);
+    if (std::optional<std::u16string> decoded = DecodeStrictUtf8(bytes)) {
+        text = std::move(*decoded);
+        return text;
     }
     const CodePage* codePage = GetPlatform().codePage;
-    return codePage ? codePage->AnsiToText(bytes) : std::u16string();
+    text = codePage ? codePage->AnsiToText(bytes) : std::u16string();
+    return text;
 }
 
 void NetworkTable::LookUpCompany(NetworkEntry& entry) {
@@ -260,6 +278,61 @@ std::uint64_t NetworkTable::NameHash(std::u16string_view name) {
     return hash;
 }
 
+NetworkTable::FreshGroup* NetworkTable::FindFreshGroup(std::uint64_t hash) {
+    if (freshSlots_.empty()) {
+        return nullptr;
+    }
+    const std::size_t mask = freshSlots_.size() - 1;
+    for (std::size_t slot = hash & mask; freshSlots_[slot].used; slot = (slot + 1) & mask) {
+        if (freshSlots_[slot].hash == hash) {
+            return &freshSlots_[slot].group;
+        }
+    }
+    return nullptr;
+}
+
+NetworkTable::FreshGroup& NetworkTable::AddFreshGroup(std::uint64_t hash) {
+    if (FreshGroup* const found = FindFreshGroup(hash)) {
+        return *found;
+    }
+    // At most half the slots in use, so that probe runs stay short.
+    if (2 * (freshGroupCount_ + 1) > freshSlots_.size()) {
+        std::vector<FreshSlot> old(std::max<std::size_t>(64, 2 * freshSlots_.size()));
+        old.swap(freshSlots_);
+        for (const FreshSlot& moved : old) {
+            if (moved.used) {
+                PlaceFreshSlot(moved);
+            }
+        }
+    }
+    ++freshGroupCount_;
+    return PlaceFreshSlot(FreshSlot{hash, FreshGroup{}, true});
+}
+
+NetworkTable::FreshGroup& NetworkTable::PlaceFreshSlot(const FreshSlot& added) {
+    const std::size_t mask = freshSlots_.size() - 1;
+    std::size_t slot = added.hash & mask;
+    while (freshSlots_[slot].used) {
+        slot = (slot + 1) & mask;
+    }
+    freshSlots_[slot] = added;
+    return freshSlots_[slot].group;
+}
+
+void NetworkTable::ClearFreshGroups(std::size_t expected) {
+    freshGroupCount_ = 0;
+    std::size_t size = 64;
+    while (size < 2 * expected) {
+        size *= 2;
+    }
+    if (freshSlots_.size() == size) {
+        std::fill(freshSlots_.begin(), freshSlots_.end(), FreshSlot{});
+    } else {
+        std::vector<FreshSlot>().swap(freshSlots_);
+        freshSlots_.resize(size);
+    }
+}
+
 bool NetworkTable::AppendFresh(const NetworkEntry& entry) {
     try {
         const std::size_t index = freshEntries_.size();
@@ -267,7 +340,7 @@ bool NetworkTable::AppendFresh(const NetworkEntry& entry) {
             return false;
         }
         const std::u16string_view name = entry.Ssid.View();
-        FreshGroup& group = freshIndex_[NameHash(name)];
+        FreshGroup& group = AddFreshGroup(NameHash(name));
         if (group.first != kNoFreshEntry &&
             !EqualsNoCase(freshEntries_[group.first].Ssid.View(), name)) {
             // Two names with one hash: the groups cannot tell them apart any more.
@@ -315,13 +388,13 @@ NetworkTable::FreshMatch NetworkTable::FindFreshEntry(std::u16string_view ssid) 
         }
         return match;
     }
-    const auto found = freshIndex_.find(NameHash(ssid));
-    if (found == freshIndex_.end() || found->second.first == kNoFreshEntry) {
+    FreshGroup* const found = FindFreshGroup(NameHash(ssid));
+    if (found == nullptr || found->first == kNoFreshEntry) {
         return match;  // (a group whose first entry could not be stored is empty)
     }
     // Entries only ever become paired, and the ones appended during the walk are paired from
     // the start: the first unpaired entry is never before the one found last time.
-    FreshGroup& group = found->second;
+    FreshGroup& group = *found;
     while (group.firstUnpaired != kNoFreshEntry && freshEntries_[group.firstUnpaired].Paired != 0) {
         group.firstUnpaired = freshNext_[group.firstUnpaired];
     }
@@ -354,7 +427,7 @@ void NetworkTable::AddAvailableNetworks(std::span<const AvailableNetworkRecord> 
 
 void NetworkTable::AddBssEntries(std::span<const BssRecord> records) {
     for (const BssRecord& record : records) {
-        const std::u16string converted = ConvertSsid(record.Ssid);
+        const std::u16string_view converted = ConvertSsid(record.Ssid);
         const std::u16string_view ssid = AsStoredSsid(converted);
 
         // The first unpaired entry of the same network is this access point's; when all are
@@ -395,7 +468,7 @@ void NetworkTable::AddBssEntries(std::span<const BssRecord> records) {
 
 void NetworkTable::AddWzcRecords(std::span<const std::uint8_t> block, bool hasAvailableList) {
     for (const WzcBssidRecord& record : ReadWzcBssidList(block)) {
-        const std::u16string converted = ConvertSsid(record.Ssid);
+        const std::u16string_view converted = ConvertSsid(record.Ssid);
         const std::u16string_view ssid = AsStoredSsid(converted);
 
         NetworkEntry created;
@@ -606,13 +679,16 @@ void NetworkTable::MergeSnapshot() {
     const std::size_t records = (lists_.AvailableList ? lists_.AvailableList->size() : 0) +
                                 (lists_.BssList ? lists_.BssList->size() : 0);
     ClearForReuse(freshEntries_, records);
-    freshIndex_.clear();
     ClearForReuse(freshNext_, records);
     freshNamesCollide_ = false;
     try {
+        // The index grows once for every row the merge may add, not step by step.
+        if (!indexBroken_) {
+            ReserveKeySlots(keyCount_ + records);
+        }
+        ClearFreshGroups(records);
         freshEntries_.reserve(records);
         freshNext_.reserve(records);
-        freshIndex_.reserve(records);
     } catch (const std::exception&) {
         // The entries then grow as they come.
     }
@@ -634,7 +710,6 @@ void NetworkTable::MergeSnapshot() {
 
     // The lists belong to the scan; they are not read again.
     lists_ = SnapshotLists{};
-    freshIndex_.clear();
     freshNext_.clear();
 }
 

@@ -114,7 +114,8 @@ class NetworkTable final : public ReportList {
     FreshMatch FindFreshEntry(std::u16string_view ssid);
     bool AppendFresh(const NetworkEntry& entry);
     void LookUpCompany(NetworkEntry& entry);
-    std::u16string ConvertSsid(const SsidBytes& ssid) const;
+    // The SSID's text, in a buffer that the next call reuses.
+    std::u16string_view ConvertSsid(const SsidBytes& ssid);
     void FoldFreshEntries();
     // Sets a row's channel number from its frequency; its average when it is a live open row,
     // else 0.
@@ -134,9 +135,23 @@ class NetworkTable final : public ReportList {
 
     SnapshotLists lists_;
     std::vector<NetworkEntry> freshEntries_;
-    // The fresh entries by the hash of their case-folded SSID, while a merge runs; when two
-    // names share a hash the merge walks the entries instead.
-    std::unordered_map<std::uint64_t, FreshGroup> freshIndex_;
+    // The fresh entries by the hash of their case-folded SSID, while a merge runs, in open
+    // addressing with linear probing (a power-of-two number of slots, at most half in use);
+    // when two names share a hash the merge walks the entries instead.
+    struct FreshSlot {
+        std::uint64_t hash = 0;
+        FreshGroup group;
+        bool used = false;
+    };
+    FreshGroup* FindFreshGroup(std::uint64_t hash);
+    // The group of a hash, added when there is none; may throw std::bad_alloc.
+    FreshGroup& AddFreshGroup(std::uint64_t hash);
+    FreshGroup& PlaceFreshSlot(const FreshSlot& added);
+    // Empties the groups, with room for `expected` names; may throw std::bad_alloc.
+    void ClearFreshGroups(std::size_t expected);
+    std::vector<FreshSlot> freshSlots_;
+    std::size_t freshGroupCount_ = 0;
+    std::u16string ssidText_;                 // ConvertSsid's buffer
     std::vector<std::uint32_t> freshNext_;    // per fresh entry: the next one of its name
     std::vector<std::uint64_t> freshHashes_;  // per fresh entry: its KeyHash, while it is folded
     std::vector<std::uint32_t> visitRows_;    // the rows MarkChangedRows visits
@@ -167,6 +182,9 @@ class NetworkTable final : public ReportList {
     static constexpr std::uint32_t kNoKeyRow = 0xFFFFFFFF;
     // Stores the pair unless stored before; true when stored now.
     bool StoreKey(std::uint64_t hash, std::uint32_t row);
+    // Grows the index to room for `keys` keys; may throw std::bad_alloc (the index is then as
+    // it was).
+    void ReserveKeySlots(std::size_t keys);
     std::vector<KeySlot> keySlots_;
     std::size_t keyCount_ = 0;
     bool indexBroken_ = false;  // an index entry could not be stored: FindRow scans the rows

@@ -12,6 +12,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -76,6 +77,13 @@ double PrivateBytes() {
     return total;
 }
 
+// The memory a steady merge cannot avoid touching, without the merge's work: each record of
+// the scan result read in turn, the index slot of its key and the first cache lines of its row
+// (a row heard again lies anywhere in the table) read and written, and an entry written per
+// record. Its growth from one row count to the next is the floor under the merge's growth: the
+// larger table no longer fits the processor's caches.
+double MergeMemoryFloor(std::size_t rowCount, int rounds);
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -92,6 +100,7 @@ struct Figures {
     double totalRssi = 0;           // the same, sorted by RSSI
     double clickSort = 0;           // SSID header clicked while sorted by RSSI
     double paint = 0;               // one repaint of the rows in view
+    double mergeFloor = 0;          // MergeMemoryFloor
     double bytesPerRow = 0;         // after the first fill, its scan result's entries held
     double runningBytesPerRow = 0;  // after the steady scan results
 };
@@ -243,6 +252,76 @@ Figures Measure(HWND parent, const Platform& platform, std::size_t rowCount, int
     return figures;
 }
 
+std::uint64_t MacHash(const std::array<std::uint8_t, 6>& mac) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const std::uint8_t byte : mac) {
+        hash = (hash ^ byte) * 1099511628211ull;
+    }
+    return hash;
+}
+
+double MergeMemoryFloor(std::size_t rowCount, int rounds) {
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint32_t row = 0xFFFFFFFF;
+    };
+    std::size_t slotCount = 64;
+    while (slotCount < 2 * rowCount) {
+        slotCount *= 2;
+    }
+    const std::size_t mask = slotCount - 1;
+    std::vector<Slot> slots(slotCount);
+    std::vector<NetworkEntry> rows(rowCount);
+    for (std::uint32_t row = 0; row < rowCount; ++row) {
+        const std::uint64_t hash = MacHash(AccessPoint(row, 0).Bssid);
+        std::size_t slot = hash & mask;
+        while (slots[slot].row != 0xFFFFFFFF) {
+            slot = (slot + 1) & mask;
+        }
+        slots[slot] = Slot{hash, row};
+    }
+    std::vector<double> times;
+    auto next = static_cast<std::uint32_t>(rowCount);
+    for (int round = 1; round <= rounds; ++round) {
+        std::vector<BssRecord> records;
+        for (std::size_t i = static_cast<std::size_t>(round) % 10; i < rowCount; i += 10) {
+            records.push_back(AccessPoint(static_cast<std::uint32_t>(i), round));
+        }
+        for (std::size_t i = 0; i < std::max<std::size_t>(1, rowCount / 100); ++i) {
+            records.push_back(AccessPoint(next++, round));
+        }
+        std::vector<NetworkEntry> entries(records.size());
+        const Timer timer;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const BssRecord& record = records[i];
+            NetworkEntry& entry = entries[i];
+            entry.MacAddress = record.Bssid;
+            entry.Rssi = record.Rssi;
+            entry.LastSignal = static_cast<std::uint16_t>(record.LinkQuality);
+            const std::uint64_t hash = MacHash(record.Bssid);
+            for (std::size_t slot = hash & mask; slots[slot].row != 0xFFFFFFFF;
+                 slot = (slot + 1) & mask) {
+                if (slots[slot].hash == hash) {
+                    NetworkEntry& row = rows[slots[slot].row];
+                    row.SignalSum += entry.LastSignal;
+                    row.DetectionCount += 1;
+                    row.Rssi = entry.Rssi;
+                    break;
+                }
+            }
+        }
+        times.push_back(timer.Milliseconds());
+    }
+    double check = 0;
+    for (const NetworkEntry& row : rows) {
+        check += row.DetectionCount;
+    }
+    if (check == 0) {
+        Fail("the floor's records found no row", rowCount);
+    }
+    return Median(times);
+}
+
 }  // namespace
 }  // namespace zembrin
 
@@ -281,16 +360,33 @@ int main(int argc, char** argv) {
     std::printf(
         "| rows | first fill | first sync | steady merge | steady sync | sort again SSID |"
         " total SSID | total RSSI | click sort SSID | repaint | private bytes per row after the"
-        " fill | private bytes per row running |\n");
-    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+        " fill | private bytes per row running | merge memory floor |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    std::vector<Figures> all;
     for (const std::size_t count : counts) {
-        const Figures f = Measure(parent, platform, count, rounds);
+        Figures f = Measure(parent, platform, count, rounds);
+        f.mergeFloor = MergeMemoryFloor(count, rounds);
         std::printf(
             "| %zu | %.1f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.0f | %.0f "
-            "|\n",
+            "| %.2f |\n",
             f.rows, f.firstFill, f.firstSync, f.merge, f.sync, f.sortSsid, f.totalSsid, f.totalRssi,
-            f.clickSort, f.paint, f.bytesPerRow, f.runningBytesPerRow);
+            f.clickSort, f.paint, f.bytesPerRow, f.runningBytesPerRow, f.mergeFloor);
         std::fflush(stdout);
+        all.push_back(f);
+    }
+    // The growth of every timed figure from each row count to the next.
+    for (std::size_t i = 1; i < all.size(); ++i) {
+        const Figures& a = all[i - 1];
+        const Figures& b = all[i];
+        const auto x = [](double from, double to) { return from > 0 ? to / from : 0.0; };
+        std::printf(
+            "| x%.0f growth %zu to %zu | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |"
+            " %.1f | | | %.1f |\n",
+            x(static_cast<double>(a.rows), static_cast<double>(b.rows)), a.rows, b.rows,
+            x(a.firstFill, b.firstFill), x(a.firstSync, b.firstSync), x(a.merge, b.merge),
+            x(a.sync, b.sync), x(a.sortSsid, b.sortSsid), x(a.totalSsid, b.totalSsid),
+            x(a.totalRssi, b.totalRssi), x(a.clickSort, b.clickSort), x(a.paint, b.paint),
+            x(a.mergeFloor, b.mergeFloor));
     }
     DestroyWindow(parent);
     return 0;

@@ -425,8 +425,29 @@ void NetworkTable::AddAvailableNetworks(std::span<const AvailableNetworkRecord> 
     }
 }
 
+void NetworkTable::PrefetchFreshGroup(const SsidBytes& ssid) const {
+    if (freshSlots_.empty()) {
+        return;
+    }
+    // The hash of the name as ConvertSsid reads plain ASCII; for other names the hint is only
+    // wasted.
+    std::uint64_t hash = 14695981039346656037ull;
+    const std::size_t length = std::min<std::size_t>(ssid.Length, ssid.Bytes.size());
+    for (std::size_t i = 0; i < length; ++i) {
+        hash ^= FoldCase(static_cast<char16_t>(ssid.Bytes[i]));
+        hash *= 1099511628211ull;
+    }
+    __builtin_prefetch(&freshSlots_[hash & (freshSlots_.size() - 1)]);
+}
+
 void NetworkTable::AddBssEntries(std::span<const BssRecord> records) {
-    for (const BssRecord& record : records) {
+    // The name groups of the records a little ahead are fetched while the current one is read.
+    constexpr std::size_t kGroupsAhead = 8;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const BssRecord& record = records[i];
+        if (i + kGroupsAhead < records.size()) {
+            PrefetchFreshGroup(records[i + kGroupsAhead].Ssid);
+        }
         const std::u16string_view converted = ConvertSsid(record.Ssid);
         const std::u16string_view ssid = AsStoredSsid(converted);
 

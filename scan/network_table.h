@@ -144,6 +144,8 @@ class NetworkTable final : public ReportList {
         bool used = false;
     };
     FreshGroup* FindFreshGroup(std::uint64_t hash);
+    // A hint to the processor: the slot of the group of a name the list sends.
+    void PrefetchFreshGroup(const SsidBytes& ssid) const;
     // The group of a hash, added when there is none; may throw std::bad_alloc.
     FreshGroup& AddFreshGroup(std::uint64_t hash);
     FreshGroup& PlaceFreshSlot(const FreshSlot& added);

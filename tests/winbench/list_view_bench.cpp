@@ -77,12 +77,17 @@ double PrivateBytes() {
     return total;
 }
 
-// The memory a steady merge cannot avoid touching, without the merge's work: each record of
-// the scan result read in turn, the index slot of its key and the first cache lines of its row
-// (a row heard again lies anywhere in the table) read and written, and an entry written per
-// record. Its growth from one row count to the next is the floor under the merge's growth: the
-// larger table no longer fits the processor's caches.
-double MergeMemoryFloor(std::size_t rowCount, int rounds);
+// The memory a merge cannot avoid touching, without the merge's work: each record of the scan
+// result read in turn and an entry written for it; in a steady scan result the index slot of its
+// key and the first cache lines of its row (a row heard again lies anywhere in the table) read
+// and written; in the first fill each entry copied into a new row and its key stored in a slot.
+// Its growth from one row count to the next is the floor under the merge's growth: the larger
+// table no longer fits the processor's caches.
+struct MemoryFloor {
+    double fill = 0;
+    double steady = 0;
+};
+MemoryFloor MergeMemoryFloor(std::size_t rowCount, int rounds);
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -100,7 +105,7 @@ struct Figures {
     double totalRssi = 0;           // the same, sorted by RSSI
     double clickSort = 0;           // SSID header clicked while sorted by RSSI
     double paint = 0;               // one repaint of the rows in view
-    double mergeFloor = 0;          // MergeMemoryFloor
+    MemoryFloor floor;              // MergeMemoryFloor
     double bytesPerRow = 0;         // after the first fill, its scan result's entries held
     double runningBytesPerRow = 0;  // after the steady scan results
 };
@@ -260,7 +265,7 @@ std::uint64_t MacHash(const std::array<std::uint8_t, 6>& mac) {
     return hash;
 }
 
-double MergeMemoryFloor(std::size_t rowCount, int rounds) {
+MemoryFloor MergeMemoryFloor(std::size_t rowCount, int rounds) {
     struct Slot {
         std::uint64_t hash = 0;
         std::uint32_t row = 0xFFFFFFFF;
@@ -271,14 +276,31 @@ double MergeMemoryFloor(std::size_t rowCount, int rounds) {
     }
     const std::size_t mask = slotCount - 1;
     std::vector<Slot> slots(slotCount);
-    std::vector<NetworkEntry> rows(rowCount);
-    for (std::uint32_t row = 0; row < rowCount; ++row) {
-        const std::uint64_t hash = MacHash(AccessPoint(row, 0).Bssid);
-        std::size_t slot = hash & mask;
-        while (slots[slot].row != 0xFFFFFFFF) {
-            slot = (slot + 1) & mask;
+    std::vector<NetworkEntry> rows;
+    MemoryFloor floor;
+    {
+        std::vector<BssRecord> records;
+        for (std::uint32_t i = 0; i < rowCount; ++i) {
+            records.push_back(AccessPoint(i, 0));
         }
-        slots[slot] = Slot{hash, row};
+        const Timer timer;
+        std::vector<NetworkEntry> entries(records.size());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            entries[i].MacAddress = records[i].Bssid;
+            entries[i].Rssi = records[i].Rssi;
+            entries[i].LastSignal = static_cast<std::uint16_t>(records[i].LinkQuality);
+        }
+        rows.reserve(rowCount);
+        for (const NetworkEntry& entry : entries) {
+            const std::uint64_t hash = MacHash(entry.MacAddress);
+            std::size_t slot = hash & mask;
+            while (slots[slot].row != 0xFFFFFFFF) {
+                slot = (slot + 1) & mask;
+            }
+            slots[slot] = Slot{hash, static_cast<std::uint32_t>(rows.size())};
+            rows.push_back(entry);
+        }
+        floor.fill = timer.Milliseconds();
     }
     std::vector<double> times;
     auto next = static_cast<std::uint32_t>(rowCount);
@@ -316,10 +338,11 @@ double MergeMemoryFloor(std::size_t rowCount, int rounds) {
     for (const NetworkEntry& row : rows) {
         check += row.DetectionCount;
     }
-    if (check == 0) {
+    if (check == 0 || rows.size() != rowCount) {
         Fail("the floor's records found no row", rowCount);
     }
-    return Median(times);
+    floor.steady = Median(times);
+    return floor;
 }
 
 }  // namespace
@@ -360,17 +383,19 @@ int main(int argc, char** argv) {
     std::printf(
         "| rows | first fill | first sync | steady merge | steady sync | sort again SSID |"
         " total SSID | total RSSI | click sort SSID | repaint | private bytes per row after the"
-        " fill | private bytes per row running | merge memory floor |\n");
-    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+        " fill | private bytes per row running | memory floor: first fill | memory floor: steady"
+        " merge |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     std::vector<Figures> all;
     for (const std::size_t count : counts) {
         Figures f = Measure(parent, platform, count, rounds);
-        f.mergeFloor = MergeMemoryFloor(count, rounds);
+        f.floor = MergeMemoryFloor(count, rounds);
         std::printf(
             "| %zu | %.1f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.0f | %.0f "
-            "| %.2f |\n",
+            "| %.2f | %.2f |\n",
             f.rows, f.firstFill, f.firstSync, f.merge, f.sync, f.sortSsid, f.totalSsid, f.totalRssi,
-            f.clickSort, f.paint, f.bytesPerRow, f.runningBytesPerRow, f.mergeFloor);
+            f.clickSort, f.paint, f.bytesPerRow, f.runningBytesPerRow, f.floor.fill,
+            f.floor.steady);
         std::fflush(stdout);
         all.push_back(f);
     }
@@ -381,12 +406,12 @@ int main(int argc, char** argv) {
         const auto x = [](double from, double to) { return from > 0 ? to / from : 0.0; };
         std::printf(
             "| x%.0f growth %zu to %zu | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f | %.1f |"
-            " %.1f | | | %.1f |\n",
+            " %.1f | | | %.1f | %.1f |\n",
             x(static_cast<double>(a.rows), static_cast<double>(b.rows)), a.rows, b.rows,
             x(a.firstFill, b.firstFill), x(a.firstSync, b.firstSync), x(a.merge, b.merge),
             x(a.sync, b.sync), x(a.sortSsid, b.sortSsid), x(a.totalSsid, b.totalSsid),
             x(a.totalRssi, b.totalRssi), x(a.clickSort, b.clickSort), x(a.paint, b.paint),
-            x(a.mergeFloor, b.mergeFloor));
+            x(a.floor.fill, b.floor.fill), x(a.floor.steady, b.floor.steady));
     }
     DestroyWindow(parent);
     return 0;

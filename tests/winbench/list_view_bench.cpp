@@ -6,6 +6,8 @@
 // RSSI, a click on the SSID header after sorting by RSSI (a full sort), one repaint of the rows in
 // view, and the process's committed private memory per row after the first fill (whose scan
 // result's entries the table holds until the next merge) and after the steady scan results.
+// Before each timed steady scan result and click the caches are turned over (TurnCachesOver),
+// as the seconds between two scan results do in the program; the scan result itself is fresh.
 //
 // Usage: list_view_bench [rounds] [row counts...]   (defaults: 7 rounds, 1000 and 10000 rows)
 #include <windows.h>
@@ -88,6 +90,22 @@ struct MemoryFloor {
     double steady = 0;
 };
 MemoryFloor MergeMemoryFloor(std::size_t rowCount, int rounds);
+
+// Turns the processor's caches over, as the 10-30 s between two scan results do in the program
+// (other programs run, the table is not touched): every timed step starts with the table, the
+// index and the keys out of the caches, whatever the number of rows. The block is made once,
+// before any memory is measured.
+void TurnCachesOver() {
+    static std::vector<std::uint32_t> block(64u << 20 >> 2, 1);
+    std::uint32_t sum = 0;
+    for (std::uint32_t& word : block) {
+        word += sum & 1;
+        sum += word;
+    }
+    if (sum == 0) {
+        std::fprintf(stderr, "the cache block was never read\n");
+    }
+}
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -207,6 +225,7 @@ Figures Measure(HWND parent, const Platform& platform, std::size_t rowCount, int
         for (const int column : {kColumnSsid, kColumnRssi}) {
             // Sorted by the column before the scan result, as a user left it.
             view.Sort(static_cast<std::uint32_t>(column), true);
+            TurnCachesOver();
             // 10 % of the rows are heard again with another signal; 1 % are new.
             std::vector<BssRecord> records;
             const std::size_t rows = table.RowCount();
@@ -236,6 +255,7 @@ Figures Measure(HWND parent, const Platform& platform, std::size_t rowCount, int
         }
         {
             // Sorted by RSSI now: a click on the SSID header.
+            TurnCachesOver();
             const Timer timer;
             view.Sort(kColumnSsid, false);
             clicks.push_back(timer.Milliseconds());
@@ -264,6 +284,8 @@ std::uint64_t MacHash(const std::array<std::uint8_t, 6>& mac) {
     }
     return hash;
 }
+
+volatile std::int32_t recordsTouched = 0;
 
 MemoryFloor MergeMemoryFloor(std::size_t rowCount, int rounds) {
     struct Slot {
@@ -313,6 +335,12 @@ MemoryFloor MergeMemoryFloor(std::size_t rowCount, int rounds) {
             records.push_back(AccessPoint(next++, round));
         }
         std::vector<NetworkEntry> entries(records.size());
+        TurnCachesOver();
+        std::int32_t touched = 0;
+        for (const BssRecord& record : records) {
+            touched += record.Rssi;  // the scan result is fresh, as in the program
+        }
+        recordsTouched = touched;
         const Timer timer;
         for (std::size_t i = 0; i < records.size(); ++i) {
             const BssRecord& record = records[i];
@@ -362,6 +390,7 @@ int main(int argc, char** argv) {
         counts = {1000, 10000};
     }
 
+    TurnCachesOver();  // makes its block before anything is measured
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
     const HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 700, 500,

@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <cstddef>
-#include <limits>
 #include <memory>
 
 namespace zembrin {
@@ -345,13 +344,6 @@ void StableSortByNumbers(std::vector<std::uint32_t>& order,
     if (count < 2) {
         return;
     }
-    if (count > std::numeric_limits<std::uint32_t>::max()) {
-        // More items than the radix counts hold (not on a 32-bit system).
-        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return descending ? keys[b] < keys[a] : keys[a] < keys[b];
-        });
-        return;
-    }
     // Unsigned keys in the same order as the numbers; complemented, in the opposite order, and
     // still equal where the numbers are equal, so that the sort keeps those in their order.
     const std::uint64_t flip = (std::uint64_t{1} << 63) ^ (descending ? ~std::uint64_t{0} : 0);
@@ -419,16 +411,6 @@ void StableSortByTexts(std::vector<std::uint32_t>& order,
                        KeySortScratch* scratch) {
     const std::size_t count = order.size();
     if (count < 2) {
-        return;
-    }
-    if (count > std::numeric_limits<std::uint32_t>::max()) {
-        // More items than the radix counts hold (not on a 32-bit system).
-        const auto text = [&](std::uint32_t row) {
-            return pool.substr(starts[row], ends[row] - starts[row]);
-        };
-        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return descending ? text(b) < text(a) : text(a) < text(b);
-        });
         return;
     }
     const Scratch<TextItem> items(count, Kept(scratch, &KeySortScratch::Buffers::texts));

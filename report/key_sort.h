@@ -34,7 +34,8 @@ class KeySortScratch {
 // Orders `order` (row indexes) stably by each row's number, keys[row]: exactly the order that
 // std::stable_sort gives with the comparison of the numbers (negated when descending), so that
 // rows with equal keys keep their relative order in both directions. Only the keys of the rows
-// in `order` are read; every row index is below keys.size().
+// in `order` are read; every row index is below keys.size(). `order` holds fewer than 2^32
+// items (the counts of the radix passes are 32-bit, as row indexes are).
 // May throw std::bad_alloc for its scratch space (linear in the item count); `order` is then
 // left as it was. With `scratch` the space is taken from it and left there for the next sort.
 void StableSortByNumbers(std::vector<std::uint32_t>& order,

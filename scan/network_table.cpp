@@ -175,10 +175,10 @@ void NetworkTable::ReserveKeySlots(std::size_t keys) {
 }
 
 void NetworkTable::OnRowStored(std::size_t index) {
-    try {
-        storedRows_.push_back(static_cast<std::uint32_t>(index));
-    } catch (const std::bad_alloc&) {
-        std::vector<std::uint16_t>().swap(openAverages_);  // the next merge visits every row
+    // A free slot filled again gets its channel and average now; rows appended lie beyond the
+    // averages kept, where the next merge looks anyway.
+    if (index < openAverages_.size()) {
+        openAverages_[index] = MarkChannel(index);
     }
     if (indexBroken_) {
         return;
@@ -198,7 +198,6 @@ void NetworkTable::OnRowStored(std::size_t index) {
 
 void NetworkTable::ReleaseRows() {
     std::vector<std::uint16_t>().swap(openAverages_);
-    std::vector<std::uint32_t>().swap(storedRows_);
     bestRow_.reset();
     std::vector<KeySlot>().swap(keySlots_);
     keyCount_ = 0;
@@ -569,22 +568,18 @@ void NetworkTable::FoldFreshEntries() {
         row.AverageSignal = AverageOf(row.SignalSum, row.DetectionCount);
         const FileTime now = clock ? clock->NowUtc() : 0;
         row.LastDetection = now;
-        std::optional<std::size_t> index = found;
         if (found) {
             NoteRowChanged(*found);
+            // The channel and average while the row is at hand (MarkChannelsAndBest need not
+            // visit it again); a row added gets them as it is stored.
+            const std::uint16_t average = MarkChannel(*found);
+            if (*found < openAverages_.size()) {
+                openAverages_[*found] = average;
+            }
         } else {
             added.FirstDetection = now;
-            index = AddRow(added);
-            if (index) {
+            if (AddRow(added)) {
                 ++newEntryCount_;
-            }
-        }
-        // The channel and average while the row is at hand (MarkChannelsAndBest need not
-        // visit it again).
-        if (index) {
-            const std::uint16_t average = MarkChannel(*index);
-            if (*index < openAverages_.size()) {
-                openAverages_[*index] = average;
             }
         }
     }
@@ -607,22 +602,18 @@ std::uint16_t NetworkTable::MarkChannel(std::size_t index) {
     return row.SecurityEnabled == 0 ? row.AverageSignal : 0;
 }
 
-bool NetworkTable::MarkChangedRows(std::size_t changedBefore, std::size_t storedBefore) {
+bool NetworkTable::MarkChangedRows(std::size_t changedBefore) {
     const std::size_t count = RowCount();
     if (ChangesOverflowed() || openAverages_.size() > count) {
         return false;
     }
     std::vector<std::uint32_t>& visit = visitRows_;
-    ClearForReuse(visit, changedBefore + storedBefore);
+    ClearForReuse(visit, changedBefore);
     try {
         const std::span<const std::uint32_t> changed =
             ChangedRows().first(std::min(changedBefore, ChangedRows().size()));
-        const std::span<const std::uint32_t> stored =
-            std::span<const std::uint32_t>(storedRows_)
-                .first(std::min(storedBefore, storedRows_.size()));
-        visit.reserve(changed.size() + stored.size() + (count - openAverages_.size()));
+        visit.reserve(changed.size() + (count - openAverages_.size()));
         visit.assign(changed.begin(), changed.end());
-        visit.insert(visit.end(), stored.begin(), stored.end());
         for (std::size_t index = openAverages_.size(); index < count; ++index) {
             visit.push_back(static_cast<std::uint32_t>(index));
         }
@@ -638,16 +629,15 @@ bool NetworkTable::MarkChangedRows(std::size_t changedBefore, std::size_t stored
     return true;
 }
 
-void NetworkTable::MarkChannelsAndBest(std::size_t changedBefore, std::size_t storedBefore) {
+void NetworkTable::MarkChannelsAndBest(std::size_t changedBefore) {
     const std::size_t count = RowCount();
-    // Only the rows the merge folded (marked as it went), the rows changed since the changes
-    // were last cleared and the rows stored since the last merge can have a new channel or
-    // average.
+    // Only the rows the merge folded or stored (marked as it went), the rows changed since the
+    // changes were last cleared and the rows appended since can have a new channel or average.
     // Every row is visited when the record overflowed or the averages could not be kept, and
     // when the row found best no longer has its average (a row freed or changed unnoted).
     std::optional<std::size_t> best;
     bool found = false;
-    if (MarkChangedRows(changedBefore, storedBefore)) {
+    if (MarkChangedRows(changedBefore)) {
         const auto highest = std::max_element(openAverages_.begin(), openAverages_.end());
         if (highest == openAverages_.end() || *highest == 0) {
             found = true;
@@ -660,7 +650,6 @@ void NetworkTable::MarkChannelsAndBest(std::size_t changedBefore, std::size_t st
             }
         }
     }
-    ClearForReuse(storedRows_, newEntryCount_);
     if (!found) {
         std::vector<std::uint16_t>().swap(openAverages_);
         try {
@@ -725,9 +714,8 @@ void NetworkTable::MergeSnapshot() {
     }
     // What was noted before the merge; the merge marks its own rows as it folds them.
     const std::size_t changedBefore = ChangedRows().size();
-    const std::size_t storedBefore = storedRows_.size();
     FoldFreshEntries();
-    MarkChannelsAndBest(changedBefore, storedBefore);
+    MarkChannelsAndBest(changedBefore);
 
     // The lists belong to the scan; they are not read again.
     lists_ = SnapshotLists{};

@@ -41,7 +41,7 @@ class NetworkTable final : public ReportList {
 
     // Folds the lists currently set into the rows, then brings every row's channel number and
     // the best open network up to date. Only the rows noted as changed (ReportList::
-    // ChangedRows; the merge notes its own) and the rows stored since are looked at again: a
+    // ChangedRows; the merge notes its own) and the rows added since are looked at again: a
     // row changed in place elsewhere must be noted. NewEntryCount() then tells how many rows
     // were added.
     void MergeSnapshot();
@@ -120,11 +120,11 @@ class NetworkTable final : public ReportList {
     // Sets a row's channel number from its frequency; its average when it is a live open row,
     // else 0.
     std::uint16_t MarkChannel(std::size_t index);
-    // MarkChannel on the rows noted as changed (the first changedBefore of ChangedRows) or
-    // stored (the first storedBefore of storedRows_) before the merge, and on the rows beyond
-    // the averages kept, keeping their averages; false when every row must be visited instead.
-    bool MarkChangedRows(std::size_t changedBefore, std::size_t storedBefore);
-    void MarkChannelsAndBest(std::size_t changedBefore, std::size_t storedBefore);
+    // MarkChannel on the rows noted as changed before the merge (the first changedBefore of
+    // ChangedRows) and on the rows beyond the averages kept, keeping their averages; false when
+    // every row must be visited instead.
+    bool MarkChangedRows(std::size_t changedBefore);
+    void MarkChannelsAndBest(std::size_t changedBefore);
 
     static std::uint64_t KeyHash(const NetworkEntry& entry);
     // FindRow of an entry whose KeyHash is `hash`.
@@ -170,8 +170,7 @@ class NetworkTable final : public ReportList {
     // Per row: its average signal when it is a live open network, else 0; kept for the rows
     // visited so far, so that finding the best row does not visit every row.
     std::vector<std::uint16_t> openAverages_;
-    std::vector<std::uint32_t> storedRows_;  // rows stored since the last merge
-    std::optional<std::size_t> bestRow_;     // the row marked best
+    std::optional<std::size_t> bestRow_;  // the row marked best
     std::u16string htmlCharset_;
     bool htmlRightToLeft_ = false;
     // The rows by key hash, in open addressing with linear probing (a power-of-two number of

@@ -17,12 +17,14 @@
 #include "scan/network_entry.h"
 #include "scan/network_table.h"
 #include "tests/core/fake_platform.h"
+#include "tests/core/memory_sink.h"
 #include "tests/core/report_view_rows.h"
 
 namespace zembrin {
 namespace {
 
 using test::FakePlatform;
+using test::MemorySink;
 using test::TextRow;
 
 // UTF-16 little-endian bytes of a text.
@@ -36,23 +38,6 @@ std::string Utf16(std::u16string_view text) {
 }
 
 const std::string kByteOrderMark = "\xFF\xFE";
-
-// Keeps what it is given; the writes whose numbers (from 1) are in Failing fail and keep nothing.
-class MemorySink final : public ByteSink {
-  public:
-    bool Write(const void* data, std::size_t length) override {
-        ++writes;
-        if (Failing.count(writes) != 0) {
-            return false;
-        }
-        bytes.append(static_cast<const char*>(data), length);
-        return true;
-    }
-
-    std::set<int> Failing;
-    std::string bytes;
-    int writes = 0;
-};
 
 // The list view's items: the row each carries (nothing: unreadable) and whether it is marked.
 class FakeItems final : public ExportItems {

@@ -134,6 +134,16 @@ class FakeControl final : public ListControl {
     std::array<std::optional<int>, kReportColumnCount> marks;
 };
 
+// A network table with every network column shown through a view on a FakeControl.
+struct ShownNetworkTable {
+    ShownNetworkTable() { view.Attach(&control, MakeColumnTable(kNetworkColumns)); }
+
+    test::FakePlatform platform;
+    NetworkTable table{platform.Get()};
+    FakeControl control;
+    ReportView view{table};
+};
+
 class ViewTest : public ::testing::Test {
   protected:
     ViewTest() : list(platform.Get()), view(list) {
@@ -321,11 +331,8 @@ TEST_F(ViewTest, SortingAgainEndsSortedWhateverChanged) {
 // Sorting a network table by any column in either direction gives the order the rows' own
 // comparison gives, including values that differ only in their lowest bit and the extremes.
 TEST(NetworkSortTest, EveryColumnSortsAsItsRowsCompare) {
-    test::FakePlatform platform;
-    NetworkTable table(platform.Get());
-    FakeControl control;
-    ReportView view(table);
-    view.Attach(&control, MakeColumnTable(kNetworkColumns));
+    ShownNetworkTable shown;
+    auto& [platform, table, control, view] = shown;
     const std::vector<std::u16string> names = {u"b", u"A", u"a", u"", u"ab", u"Zz", u"z"};
     const std::vector<FileTime> times = {
         0, 1, 2, ~FileTime{0}, ~FileTime{0} - 1, FileTime{1} << 63, (FileTime{1} << 63) - 1};
@@ -358,11 +365,8 @@ TEST(NetworkSortTest, EveryColumnSortsAsItsRowsCompare) {
 // A text follows the texts' other inputs as well as its row: an unchanged row shows the locale's
 // new decimal separator as soon as it is drawn again.
 TEST(ViewTextInputsTest, UnchangedRowsFollowTheLocale) {
-    test::FakePlatform platform;
-    NetworkTable table(platform.Get());
-    FakeControl control;
-    ReportView view(table);
-    view.Attach(&control, MakeColumnTable(kNetworkColumns));
+    ShownNetworkTable shown;
+    auto& [platform, table, control, view] = shown;
     for (std::uint8_t i = 0; i < 3; ++i) {
         NetworkEntry entry;
         entry.Ssid.Assign(u"net");
@@ -486,11 +490,8 @@ TEST(NetworkSortTest, SortingAgainAfterEveryMergeKeepsTheOrderOfTheRows) {
     const std::vector<std::string> names = {"Home", "home", "HOME-5G", "Cafe", "", "z", "Z"};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "column " << c.column << " descending " << c.descending);
-        test::FakePlatform platform;
-        NetworkTable table(platform.Get());
-        FakeControl control;
-        ReportView view(table);
-        view.Attach(&control, MakeColumnTable(kNetworkColumns));
+        ShownNetworkTable shown;
+        auto& [platform, table, control, view] = shown;
         std::mt19937 random(7);
         const auto heard = [&](int number) {
             return test::MakeBss(
@@ -543,11 +544,8 @@ TEST(NetworkSortTest, SortingAgainAfterEveryMergeKeepsTheOrderOfTheRows) {
 // A list that shows every live row is synced by looking only at the rows added since, until a
 // row becomes a free slot or a free slot is filled again: then every row is looked at.
 TEST(NetworkSortTest, SyncOfAListThatShowsEveryLiveRowFollowsFreedAndRefilledRows) {
-    test::FakePlatform platform;
-    NetworkTable table(platform.Get());
-    FakeControl control;
-    ReportView view(table);
-    view.Attach(&control, MakeColumnTable(kNetworkColumns));
+    ShownNetworkTable shown;
+    auto& [platform, table, control, view] = shown;
     const auto add = [&](int number) {
         NetworkEntry entry;
         entry.Ssid.Assign(u"n");

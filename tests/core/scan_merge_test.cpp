@@ -487,6 +487,27 @@ TEST_F(MergeTest, SnapshotWithoutListsRecomputesChannelsAndTheMark) {
     EXPECT_EQ(Row(1).DetectionCount, 1u);
 }
 
+// A free slot filled again outside a merge gets its channel and counts for the best mark at the
+// next merge, even when the changes were cleared in between (as a sort of the list does).
+TEST_F(MergeTest, ARowStoredOverAFreeSlotGetsItsChannelAndCanBeBest) {
+    Merge({}, {MakeBss({.ssid = "A", .mac = kMacA, .quality = 40, .frequency = 2412000}),
+               MakeBss({.ssid = "B", .mac = kMacB, .quality = 60, .frequency = 2437000})});
+    ASSERT_EQ(Row(1).IsBest, 1);
+    table_.FreeRow(0);
+    NetworkEntry stored;
+    stored.Ssid.Assign(u"C");
+    stored.MacAddress = kMacC;
+    stored.Frequency = 2462000;
+    stored.AverageSignal = 90;
+    ASSERT_EQ(table_.AddRow(stored), std::optional<std::size_t>(0));
+    table_.ClearChangedRows();
+
+    Merge({}, {}, std::nullopt, false, false);
+    EXPECT_EQ(Row(0).ChannelNumber, 11);
+    EXPECT_EQ(Row(0).IsBest, 1);
+    EXPECT_EQ(Row(1).IsBest, 0);
+}
+
 TEST_F(MergeTest, SsidBytesAreCutToTheirField) {
     BssRecord longLength = MakeBss({.ssid = "abcdefghijklmnopqrstuvwxyz012345", .mac = kMacA});
     longLength.Ssid.Length = 200;  // claims more than the 32 bytes the record holds

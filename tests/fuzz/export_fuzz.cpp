@@ -21,12 +21,14 @@
 #include "report/report_view.h"
 #include "scan/network_table.h"
 #include "tests/core/fake_platform.h"
+#include "tests/core/memory_sink.h"
 #include "tests/core/report_view_rows.h"
 
 namespace {
 
 using namespace zembrin;
 using test::FakePlatform;
+using test::MemorySink;
 using test::TextRow;
 
 void Check(bool condition) {
@@ -44,15 +46,6 @@ class FuzzList final : public ReportList {
         : ReportList(platform, std::make_unique<RowArray<TextRow>>()) {
         SetTitleId(8);
     }
-};
-
-class MemorySink final : public ByteSink {
-  public:
-    bool Write(const void* data, std::size_t length) override {
-        bytes.append(static_cast<const char*>(data), length);
-        return true;
-    }
-    std::string bytes;
 };
 
 class FuzzItems final : public ExportItems {

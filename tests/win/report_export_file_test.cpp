@@ -17,6 +17,7 @@
 #include "support/text_win.h"
 #include "tests/common/test_files_win.h"
 #include "tests/core/fake_platform.h"
+#include "tests/core/memory_sink.h"
 #include "tests/core/report_view_rows.h"
 #include "tests/win/report_view_window.h"
 
@@ -25,6 +26,7 @@ namespace {
 
 using test::ListViewWindow;
 using test::MakeRow;
+using test::MemorySink;
 using test::TextList;
 
 using test::TestOutPath;
@@ -32,15 +34,6 @@ using test::TestOutPath;
 std::string Utf16(std::u16string_view text) {
     return std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2);
 }
-
-class MemorySink final : public ByteSink {
-  public:
-    bool Write(const void* data, std::size_t length) override {
-        bytes.append(static_cast<const char*>(data), length);
-        return true;
-    }
-    std::string bytes;
-};
 
 class ExportFileTest : public ::testing::Test {
   protected:

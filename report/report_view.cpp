@@ -45,7 +45,7 @@ bool ReportView::Attach(ListControl* control, std::span<const ColumnTableEntry> 
     control_ = control;
     order_.clear();
     listed_.clear();
-    syncedRowCount_.reset();
+    syncedEveryRow_ = false;
     sortedKey_.reset();
     sortedCount_ = 0;
     if (control_ != nullptr) {
@@ -130,13 +130,14 @@ void ReportView::SyncListView() {
         return;
     }
     const std::size_t rowCount = list_.RowCount();
-    if (list_.ShowsEveryLiveRow() && syncedRowCount_ && *syncedRowCount_ <= rowCount &&
-        syncedLiveRowChanges_ == list_.LiveRowChanges() && listed_.size() == *syncedRowCount_) {
+    const std::size_t syncedRows = listed_.size();
+    if (list_.ShowsEveryLiveRow() && syncedEveryRow_ && syncedRows <= rowCount &&
+        syncedLiveRowChanges_ == list_.LiveRowChanges()) {
         // No row went and none came back since the last sync: only the rows added since can
         // need items.
         try {
             listed_.resize(rowCount, 0);
-            for (std::size_t index = *syncedRowCount_; index < rowCount; ++index) {
+            for (std::size_t index = syncedRows; index < rowCount; ++index) {
                 ReportRow& row = list_.RowByIndex(index);
                 if (!row.IsFree()) {
                     row.ImageIndex = list_.GetRowImage(row);
@@ -144,15 +145,14 @@ void ReportView::SyncListView() {
                     listed_[index] = 1;
                 }
             }
-            syncedRowCount_ = rowCount;
         } catch (const std::bad_alloc&) {
             // Rows not reached get their items at the next sync, which looks at every row.
-            syncedRowCount_.reset();
+            syncedEveryRow_ = false;
         }
         control_->ShowItems(order_);
         return;
     }
-    syncedRowCount_.reset();
+    syncedEveryRow_ = false;
     try {
         // Per row: 1 when it is shown, 2 once its item is found. The marks are kept apart from
         // the rows so that the walk over the items, in display order, does not visit the rows.
@@ -201,7 +201,7 @@ void ReportView::SyncListView() {
         if (removed) {
             RestoreSelection(selection);
         }
-        syncedRowCount_ = rowCount;
+        syncedEveryRow_ = true;
         syncedLiveRowChanges_ = list_.LiveRowChanges();
     } catch (const std::bad_alloc&) {
         // The items stay as the control has them; the next sync tries again.

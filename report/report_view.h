@@ -141,9 +141,9 @@ class ReportView {
     std::vector<std::uint8_t> listed_;  // per row index: 1 when the row has an item
     std::vector<std::uint8_t> moving_;  // per row index: scratch of a sort
     std::vector<std::uint8_t> marks_;   // per row index: scratch of a sync
-    // The rows there were, and the list's LiveRowChanges, when the last sync looked at every
-    // row; none when the next sync must look at every row.
-    std::optional<std::size_t> syncedRowCount_;
+    // Whether the last sync looked at every row (listed_ then covers the rows there were), and
+    // the list's LiveRowChanges then; a sync after a failed one looks at every row.
+    bool syncedEveryRow_ = false;
     std::uint64_t syncedLiveRowChanges_ = 0;
     // The sort keys, per row index: numbers, or texts in one pool; taken for the column
     // keysColumn_ (none when there are none).
